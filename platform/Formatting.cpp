@@ -295,13 +295,16 @@ QString WritePicture(const TPicture& picture, const TRoundedNumber& number, bool
         integer.prepend(QString(picture.MinIntDigits - integer.size(), QLatin1Char('0')));
     if (picture.Grouping && !settings.ThousandSeparator.isNull())
         integer = GroupDigits(integer, settings.ThousandSeparator);
+    // The room for the whole text taken at once: a report formats a number on every record.
+    const auto decimals = QLatin1StringView(number.DecDigits.data(), static_cast<qsizetype>(number.DecDigits.size()));
     QString result;
+    result.reserve(1 + picture.Prefix.size() + integer.size() + 1 + decimals.size() + picture.Suffix.size());
     if (minus && !number.IsZero) result += QLatin1Char('-');
     result += picture.Prefix;
     result += integer;
     if (!number.DecDigits.empty()) {
         result += DecimalSeparatorOf(settings);
-        result += QString::fromLatin1(number.DecDigits.data(), static_cast<qsizetype>(number.DecDigits.size()));
+        result += decimals;
     }
     result += picture.Suffix;
     return result;

@@ -13,6 +13,7 @@
 #include "Relative.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -409,6 +410,11 @@ private:
     bool FAutoCreateFields = true;
     TrpField* FCurrentField = nullptr;
     bool FFieldsNeedRefresh = true;
+    // The fields found by name (null: none has it), kept while the children list and the
+    // fields' names stand (ChildrenVersion): the components of a report ask for their fields
+    // at every record.
+    QHash<QString, TrpField*> FFoundFields;
+    uint64_t FFoundVersion = 0;
     std::vector<std::unique_ptr<TrpMasterFieldLink>> FLinks;
 };
 

@@ -108,6 +108,8 @@ bool TrpLinkRangeIndex::IsEmpty(int masterRecord) const {
 void TrpField::SetFieldName(const QString& name) {
     if (FFieldAlias == FFieldName) FFieldAlias = name;
     FFieldName = name;
+    // The parent's fields found by name may change with it.
+    if (TrpRelative* parent = Parent()) parent->ChildrenChanged();
     Changed();
 }
 
@@ -147,6 +149,7 @@ void TrpField::Assign(const TrpField& other) {
     FMandatory = other.FMandatory;
     FShowAllValues = other.FShowAllValues;
     FSearchExpression = other.FSearchExpression;
+    if (Parent()) Parent()->ChildrenChanged(); // the name may be another
     if (Parent() && other.Position() >= 0) SetPosition(other.Position());
 }
 
@@ -225,14 +228,24 @@ bool TrpCustomDataPipeline::GetFieldAliases(QStringList& aliases) {
 }
 
 TrpField* TrpCustomDataPipeline::FindFieldByName(const QString& name) {
-    // Names of other lengths differ in any case (case is folded letter by letter); the fields
-    // are brought up to date once.
+    // The fields are brought up to date once, before the names found are trusted.
     const int count = GetFieldCount();
-    for (int i = 0; i < count; ++i)
+    if (FFoundVersion != ChildrenVersion()) {
+        FFoundFields.clear();
+        FFoundVersion = ChildrenVersion();
+    }
+    if (const auto known = FFoundFields.constFind(name); known != FFoundFields.cend()) return *known;
+    // Names of other lengths differ in any case (case is folded letter by letter).
+    TrpField* found = nullptr;
+    for (int i = 0; i < count && !found; ++i)
         if (auto* field = dynamic_cast<TrpField*>(GetChild(i));
             field && field->FieldName().size() == name.size() && field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return field;
-    return nullptr;
+            found = field;
+    // A bound on the names kept: a script may ask for any number of names.
+    constexpr qsizetype MaxFoundNames = 256;
+    if (FFoundFields.size() >= MaxFoundNames) FFoundFields.clear();
+    FFoundFields.insert(name, found);
+    return found;
 }
 
 TrpField* TrpCustomDataPipeline::FindFieldByAlias(const QString& alias) {

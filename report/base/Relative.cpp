@@ -27,12 +27,14 @@ std::unique_ptr<TrpRelative> TrpRelative::Detach() {
 void TrpRelative::AddChild(TrpRelative* child) {
     child->FIndexInParent = ChildCount();
     FChildren.emplace_back(child);
+    ChildrenChanged();
 }
 
 void TrpRelative::InsertChild(int index, TrpRelative* child) {
     index = std::clamp(index, 0, ChildCount());
     FChildren.emplace(FChildren.begin() + index, child);
     NumberChildrenFrom(index);
+    ChildrenChanged();
 }
 
 int TrpRelative::IndexOfChild(const TrpRelative* child) const {
@@ -49,6 +51,7 @@ int TrpRelative::RemoveChild(TrpRelative* child) {
     FChildren.erase(FChildren.begin() + index);
     child->FIndexInParent = -1;
     NumberChildrenFrom(index);
+    ChildrenChanged();
     return index;
 }
 
@@ -69,6 +72,7 @@ void TrpRelative::FreeChildren() {
         // Out of the list first: the child's own detaching then finds nothing to remove.
         std::unique_ptr<TrpRelative> child = std::move(FChildren.back());
         FChildren.pop_back();
+        ChildrenChanged();
         child->FIndexInParent = -1;
         child.reset();
     }

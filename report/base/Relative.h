@@ -10,6 +10,7 @@
 
 #include "Communicator.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,10 @@ public:
     void SetOrderedChildren(bool ordered) { FOrderedChildren = ordered; }
     // Frees the children from the last to the first.
     void FreeChildren();
+    // Counts the changes of the children list (and of what a child tells its parent through
+    // ChildrenChanged): what a parent works out from its children holds while this stands.
+    uint64_t ChildrenVersion() const { return FChildrenVersion; }
+    void ChildrenChanged() { ++FChildrenVersion; }
 
 protected:
     void MoveToIndex(int index);
@@ -85,6 +90,7 @@ private:
     bool FOrderedChildren = false;
     TrpRelative* FParent = nullptr;
     int FStoredPosition = -1;
+    uint64_t FChildrenVersion = 0;
 };
 
 // Hands a new object to a parent and returns it (null, the object freed, when refused).

@@ -23,6 +23,8 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -41,10 +43,11 @@ void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
                          (pipeline->HasState(psNoRecords) ? 4 : 0));
 }
 
-// The object's cache record, written aside; the object's cache stream stays as it was.
-void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
+// The object's cache record, written aside (a buffer open for reading and writing, emptied
+// here); the object's cache stream stays as it was.
+void PutCacheRecord(QByteArray& state, TrpCacheable& object, QBuffer& buffer) {
+    buffer.buffer().resize(0);
+    buffer.seek(0);
     QIODevice* stream = object.CacheStream;
     const int count = object.CacheCount, position = object.CachePosition;
     object.CacheStream = &buffer;
@@ -55,6 +58,26 @@ void PutCacheRecord(QByteArray& state, TrpCacheable& object) {
     object.CacheCount = count;
     object.CachePosition = position;
     state.append(buffer.data());
+}
+
+// What an object of the report gives the progress state.
+enum class TProgressPart {
+    EngineState, // a subreport's engine: its position
+    GroupState,  // a group: whether it breaks, kept together, its first column
+    CacheRecord, // a band or a stretching component: its page cache record
+    // A subreport (its record counts its report's runs and pages; its report's state is taken
+    // itself) and other components, which keep values and draw marks (the text last printed, a
+    // sum, the page a value first printed on) that move no band on.
+    None,
+};
+
+TProgressPart ProgressPartOf(const TrpCacheable& object) {
+    if (dynamic_cast<const TrpEngine*>(&object)) return TProgressPart::EngineState;
+    if (dynamic_cast<const TrpGroup*>(&object)) return TProgressPart::GroupState;
+    if (dynamic_cast<const TrpSubReport*>(&object)) return TProgressPart::None;
+    if (dynamic_cast<const TrpBand*>(&object) || dynamic_cast<const TrpStretchable*>(&object))
+        return TProgressPart::CacheRecord;
+    return TProgressPart::None;
 }
 
 } // namespace
@@ -126,22 +149,31 @@ QByteArray TrpEngine::ProgressState() {
     WriteProgressState(state);
     std::vector<TrpCacheable*> cacheables;
     Report()->AddCacheables(cacheables);
+    QBuffer aside;
+    aside.open(QIODevice::ReadWrite);
+    // What an object gives depends on its class alone: each class met is sorted once.
+    std::unordered_map<const std::type_info*, TProgressPart> parts;
     for (TrpCacheable* object : cacheables) {
-        if (object == this) continue;
-        if (const auto* engine = dynamic_cast<const TrpEngine*>(object)) {
-            engine->WriteProgressState(state);
-        } else if (const auto* group = dynamic_cast<const TrpGroup*>(object)) {
+        if (object == this || !object) continue;
+        const auto [known, added] = parts.try_emplace(&typeid(*object), TProgressPart::None);
+        if (added) known->second = ProgressPartOf(*object);
+        switch (known->second) {
+        case TProgressPart::EngineState:
+            dynamic_cast<const TrpEngine&>(*object).WriteProgressState(state);
+            break;
+        case TProgressPart::GroupState: {
             // Without its page range and break number.
-            for (qint64 value :
-                 {qint64(group->Breaking()), qint64(group->KeptTogether()), qint64(group->FirstColumn)})
+            const auto& group = dynamic_cast<const TrpGroup&>(*object);
+            for (qint64 value : {qint64(group.Breaking()), qint64(group.KeptTogether()), qint64(group.FirstColumn)})
                 PutNumber(state, value);
-        } else if (dynamic_cast<const TrpSubReport*>(object)) {
-            // Its record counts its report's runs and pages; its report's state is taken itself.
-        } else if (dynamic_cast<const TrpBand*>(object) || dynamic_cast<const TrpStretchable*>(object)) {
-            PutCacheRecord(state, *object);
+            break;
         }
-        // Other components keep values and draw marks (the text last printed, a sum, the page a
-        // value first printed on), which move no band on.
+        case TProgressPart::CacheRecord:
+            PutCacheRecord(state, *object, aside);
+            break;
+        case TProgressPart::None:
+            break;
+        }
     }
     return state;
 }

@@ -297,6 +297,54 @@ TEST(Pipeline, FieldsMadeFromTheData) {
     EXPECT_EQ(copy.AsDouble(), 0);
 }
 
+// Names found once are kept; a field added, removed, renamed or copied over is found as it
+// stands after it, the first field of a name winning.
+TEST(Pipeline, FieldsFoundByNameFollowTheirChanges) {
+    TrpOwner form;
+    TrpTestPipeline pipeline(&form, {"Name", "Amount", "Photo"}, Pairs({}));
+    pipeline.FieldTypes = {dtString, dtInteger, dtGraphic};
+    ASSERT_EQ(pipeline.GetFieldCount(), 3);
+    TrpField* name = pipeline.GetField(0);
+    TrpField* amount = pipeline.GetField(1);
+    TrpField* photo = pipeline.GetField(2);
+    // Each asked twice: the second answer comes from what the first found.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(pipeline.FindFieldByName("Amount"), amount);
+        EXPECT_EQ(pipeline.FindFieldByName("amount"), amount);
+        EXPECT_EQ(pipeline.FindFieldByName("Price"), nullptr);
+        EXPECT_EQ(pipeline.TrpCustomDataPipeline::GetFieldDataType("Photo"), dtGraphic);
+    }
+
+    amount->SetFieldName("Price");
+    EXPECT_EQ(pipeline.FindFieldByName("Amount"), nullptr);
+    EXPECT_EQ(pipeline.FindFieldByName("Price"), amount);
+
+    // An earlier field renamed to a later one's name is the one found.
+    pipeline.FindFieldByName("Photo");
+    name->SetFieldName("PHOTO");
+    EXPECT_EQ(pipeline.FindFieldByName("Photo"), name);
+
+    TrpField source;
+    source.SetFieldName("Amount");
+    photo->Assign(source);
+    EXPECT_EQ(pipeline.FindFieldByName("Amount"), photo);
+
+    const int total = pipeline.DefineField("Total", dtDouble, 8);
+    EXPECT_EQ(pipeline.FindFieldByName("total"), pipeline.GetField(total));
+    EXPECT_EQ(pipeline.TrpCustomDataPipeline::GetFieldDataType("Total"), dtDouble);
+
+    pipeline.RemoveChild(amount);
+    delete amount;
+    EXPECT_EQ(pipeline.FindFieldByName("Price"), nullptr);
+
+    // Fields made again from the data: the new ones are found, not the freed ones.
+    pipeline.FreeFields();
+    TrpField* again = pipeline.FindFieldByName("Amount");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, pipeline.GetField(1));
+    EXPECT_EQ(pipeline.FindFieldByName("Total"), nullptr);
+}
+
 TEST(Pipeline, UnsupportedFieldTypesAreRefused) {
     class TNoGraphics : public TrpTestPipeline {
     public:

@@ -37,6 +37,8 @@ QString TrpCustomText::GetText() const {
     if ((DesignState() & dsDesigning) && !IsPrinting()) return text;
     auto* self = const_cast<TrpCustomText*>(this);
     if (OnGetText) OnGetText(self, text);
+    // The event's parameters are made only for a subscriber that takes it.
+    if (!HasEventSubscriber(evGetText)) return text;
     TrpVariant value(text);
     TrpParamList params;
     params.AddReference(QStringLiteral("Text"), &value);
@@ -362,8 +364,10 @@ void TrpDBText::SetUserName(const QString& name) {
 void TrpDBText::Notify(TrpCommunicator* sender, int operation) {
     TrpCustomText::Notify(sender, operation);
     if (IsDestroying() || (operation != opFreeing && operation != opDataChange)) return;
-    if (sender && dynamic_cast<TrpDrawVariable*>(sender)) return;
-    if (IsDesigning()) SetCaption(GetText());
+    // Only the designer shows the text as its caption; the type is asked last, a print sends
+    // this at every record.
+    if (!IsDesigning() || (sender && dynamic_cast<TrpDrawVariable*>(sender))) return;
+    SetCaption(GetText());
 }
 
 void TrpDBText::SetBlankWhenZero(bool value) {

@@ -75,7 +75,9 @@ QString LayoutListKey(TrpComponent* component) {
 }
 
 QString ZOrderKey(int zOrder) {
-    return QStringLiteral("%1").arg(zOrder, 8);
+    // The number right-aligned in eight places, as arg(zOrder, 8) gives it, without reading a
+    // format: a key is made for every component printed.
+    return QString::number(zOrder).rightJustified(8, u' ');
 }
 
 void ProcessReportMessages(TrpComponent& component) {

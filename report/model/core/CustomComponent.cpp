@@ -72,9 +72,11 @@ void TrpCustomComponent::CalcPrintPosition() {
 }
 
 void TrpCustomComponent::SaveToCache(int page) {
-    TrpCacheRecord record(CacheRecordSize);
-    record.PutBoolean(DrawComponent);
-    WriteRecord(page, record.Data());
+    // The record is the draw mark alone (a longer record is padded with zeros as it is
+    // written): it is written from here, no record made for it. A keep-together group saves
+    // every component at each of its breaks.
+    const char record[TrpCacheRecord::BooleanSize] = {DrawComponent ? char(1) : char(0)};
+    WriteRecord(page, QByteArray::fromRawData(record, sizeof record));
 }
 
 void TrpCustomComponent::RestoreFromCache(int page) {

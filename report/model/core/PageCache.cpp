@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 // ---- TrpCacheRecord
 
@@ -97,6 +98,18 @@ std::unique_ptr<QIODevice> TrpCacheStreamFactory::CreateFileStream(const QString
 
 // ---- TrpCacheable
 
+namespace {
+
+// The stream when it is a plain buffer in memory open for the access, whose bytes are then read
+// and written in place; null for any other stream (a file, a buffer of a derived kind). Every
+// record read and written seeks first: the buffer's position is left as it stood.
+QBuffer* PlainBuffer(QIODevice* stream, QIODevice::OpenModeFlag access) {
+    if (!stream || typeid(*stream) != typeid(QBuffer) || !(stream->openMode() & access)) return nullptr;
+    return static_cast<QBuffer*>(stream);
+}
+
+} // namespace
+
 TrpCacheable::TrpCacheable(TrpOwner* owner) : TrpRelative(owner) {}
 
 TrpCacheable::~TrpCacheable() = default;
@@ -109,6 +122,14 @@ bool TrpCacheable::ReadRecord(int page, QByteArray& record) {
     if (!CacheStream || CacheRecordSize <= 0 || page < 0) return false;
     const qint64 offset = RecordOffset(page);
     if (CacheStream->size() < offset + CacheRecordSize) return false;
+    if (const QBuffer* buffer = PlainBuffer(CacheStream, QIODevice::ReadOnly)) {
+        const char* bytes = buffer->buffer().constData() + offset;
+        if (record.size() == CacheRecordSize)
+            std::memcpy(record.data(), bytes, size_t(CacheRecordSize));
+        else
+            record = QByteArray(bytes, CacheRecordSize);
+        return true;
+    }
     if (!CacheStream->seek(offset)) return false;
     // Into the record itself when it has the size (a failed read is not taken by any caller).
     if (record.size() == CacheRecordSize)
@@ -122,6 +143,13 @@ bool TrpCacheable::ReadRecord(int page, QByteArray& record) {
 bool TrpCacheable::TryWrite(int page, const QByteArray& record) {
     const qint64 offset = RecordOffset(page);
     const qint64 size = CacheStream->size();
+    // A record over one in memory is written in place: a keep-together group writes its page
+    // again at every break.
+    if (QBuffer* buffer = PlainBuffer(CacheStream, QIODevice::WriteOnly);
+        buffer && record.size() == CacheRecordSize && offset + CacheRecordSize <= size) {
+        std::memcpy(buffer->buffer().data() + offset, record.constData(), size_t(CacheRecordSize));
+        return true;
+    }
     if (size < offset) {
         // The records between are zeros: a record never written reads as such.
         if (!CacheStream->seek(size)) return false;

@@ -7,6 +7,7 @@
 
 #include "ComponentUtils.h"
 #include "CustomComponent.h"
+#include "Graphics.h"
 #include "Memo.h"
 #include "PlainText.h"
 #include "ReportErrors.h"
@@ -534,6 +535,36 @@ TEST_F(Components, DatabaseMemoCacheRecordHoldsAllItsFields) {
     EXPECT_EQ(memo->CharPos, 123456);
     EXPECT_TRUE(memo->PriorValueSame);
     EXPECT_TRUE(memo->ResetOnCompute());
+}
+
+// A plain component's record is its draw mark, one byte; a longer record is padded with zeros.
+// Each page restores the mark saved under it, also after a page was saved over.
+TEST_F(Components, PlainComponentCacheRecordIsItsDrawMark) {
+    auto* label = Place<TrpLabel>(Band.get());
+    auto* line = Place<TrpLine>(Band.get());
+    line->CacheRecordSize = 3;
+    TrpCacheManager manager(nullptr);
+    manager.BuildFromList({label, line});
+    for (int page = 0; page < 3; ++page) {
+        label->DrawComponent = page != 1;
+        line->DrawComponent = page == 1;
+        manager.SavePage(page);
+    }
+    label->DrawComponent = false;
+    manager.SavePage(2);
+    QByteArray record(1, '\x7F');
+    ASSERT_TRUE(label->ReadRecord(0, record));
+    EXPECT_EQ(record.toHex(), QByteArray("01"));
+    QByteArray padded(3, '\x7F');
+    ASSERT_TRUE(line->ReadRecord(1, padded));
+    EXPECT_EQ(padded.toHex(), QByteArray("010000"));
+    for (int page : {1, 0, 2}) {
+        label->DrawComponent = page != 0;
+        line->DrawComponent = page != 1;
+        manager.RestorePage(page);
+        EXPECT_EQ(label->DrawComponent, page == 0) << page;
+        EXPECT_EQ(line->DrawComponent, page == 1) << page;
+    }
 }
 
 // ---- Labels and database texts

@@ -173,6 +173,46 @@ TEST_F(TCacheFixture, ObjectsOfOneSizeShareAStreamAndRecordsLieWherePageAndPosit
     EXPECT_EQ(C.Bookmark, (int64_t(1) << 40) + 1);
 }
 
+// In the plain memory streams a record saved over another (a keep-together group saves its
+// page again at every break) is read back as last saved, the records around it untouched; a
+// page past the streams' end restores nothing.
+TEST_F(TCacheFixture, RecordsSavedOverInMemoryAreReadAsLastSaved) {
+    TrpCacheManager plain(&Report);
+    plain.Reset();
+    for (int round = 0; round < 3; ++round)
+        for (int page = 0; page <= 2; ++page) {
+            A.Value = 100 * round + page;
+            B.Value = 1000 * round + page;
+            C.Value = -(10 * round + page);
+            C.Flag = (round + page) % 2 == 1;
+            C.Bookmark = (int64_t(round) << 36) + page;
+            plain.SavePage(page);
+        }
+    EXPECT_EQ(A.CacheStream->size(), 20 * 2 * 3);
+    EXPECT_EQ(B.CacheStream->size(), 24 * 3);
+    // Page 1 again, only the first object's value another.
+    A.Value = 77;
+    B.Value = 2001;
+    C.Value = -21;
+    C.Flag = true;
+    C.Bookmark = (int64_t(2) << 36) + 1;
+    plain.SavePage(1);
+    for (int page : {2, 0, 1}) {
+        A.Value = B.Value = C.Value = 0;
+        C.Flag = false;
+        C.Bookmark = 0;
+        plain.RestorePage(page);
+        EXPECT_EQ(A.Value, page == 1 ? 77 : 200 + page) << page;
+        EXPECT_EQ(B.Value, 2000 + page) << page;
+        EXPECT_EQ(C.Value, -(20 + page)) << page;
+        EXPECT_EQ(C.Flag, page % 2 == 1) << page;
+        EXPECT_EQ(C.Bookmark, (int64_t(2) << 36) + page) << page;
+    }
+    A.Value = 5;
+    plain.RestorePage(3);
+    EXPECT_EQ(A.Value, 5);
+}
+
 // A keep-together group keeps its own cache of the same objects beside the report's: each
 // manager saves and restores its pages whichever was built first.
 TEST_F(TCacheFixture, TwoManagersOfTheSameObjectsKeepTheirOwnRecords) {

@@ -1,5 +1,7 @@
 #include "Printable.h"
 
+#include "ComponentUtils.h"
+
 #include "Canvas.h"
 #include "Page.h"
 #include "ReportTestKit.h"
@@ -278,3 +280,21 @@ TEST(Printable, DesignPictureShowsBackgroundCaptionAndFrame) {
 }
 
 } // namespace
+
+// A component's place in the drawing order as a key: the number right-aligned in eight places,
+// so that keys of orders from 0 up sort as the orders do; longer numbers are not cut.
+TEST(ComponentUtils, ZOrderKeys) {
+    const struct {
+        int Order;
+        const char* Key;
+    } cases[] = {{0, "       0"},        {7, "       7"},          {42, "      42"},
+                 {-5, "      -5"},       {12345678, "12345678"}, {123456789, "123456789"},
+                 {-2147483647 - 1, "-2147483648"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZOrderKey(c.Order), QString::fromLatin1(c.Key)) << c.Order;
+    QStringList keys;
+    for (int order : {10, 9, 100, 0, 1000, 99})
+        keys << ZOrderKey(order);
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({ZOrderKey(0), ZOrderKey(9), ZOrderKey(10), ZOrderKey(99), ZOrderKey(100), ZOrderKey(1000)}));
+}

@@ -96,15 +96,22 @@ void TByteOutput::Shortest(double value) {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
     if (FShortest.empty()) FShortest.resize(size_t(1) << ShortestSlotsBits);
     TShortestText& slot = FShortest[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - ShortestSlotsBits))];
-    if (slot.Length == 0 || slot.Bits != bits) {
-        char number[MaxNumberText];
-        const size_t length = size_t(WriteShortest(number, value) - number);
-        if (length > sizeof slot.Text) return Ascii(std::string_view(number, length));
-        std::memcpy(slot.Text, number, length);
+    if (slot.Length != 0 && slot.Bits == bits) return Ascii(std::string_view(slot.Text, slot.Length));
+    char* const at = Claim(MaxNumberText);
+    char number[MaxNumberText];
+    char* const start = at ? at : number;
+    const size_t length = size_t(WriteShortest(start, value) - start);
+    // Short texts are kept: those are the ones that repeat (a channel's frequency, a whole C/N);
+    // a computed level's seventeen digits rarely come again and would push them out.
+    if (length <= ShortestKeptLength) {
+        std::memcpy(slot.Text, start, length);
         slot.Length = uint8_t(length);
         slot.Bits = bits;
     }
-    Ascii(std::string_view(slot.Text, slot.Length));
+    if (at)
+        Claimed(at + length);
+    else
+        Ascii(std::string_view(number, length));
 }
 
 void TByteOutput::Integer(qint64 value) {

@@ -69,12 +69,13 @@ private:
     // through the encoder after a high surrogate the encoder holds for its pair.
     void AsciiAside(std::string_view text);
 
-    // The texts of the numbers Shortest wrote last, by their bits: a network's results repeat a
-    // channel's frequency and C/N at every port.
+    // The short texts of the numbers Shortest wrote last, by their bits: a network's results
+    // repeat a channel's frequency and C/N at every port.
+    static constexpr size_t ShortestKeptLength = 15;
     struct TShortestText {
         uint64_t Bits = 0;
         uint8_t Length = 0; // 0: none yet
-        char Text[31];
+        char Text[ShortestKeptLength];
     };
     static constexpr int ShortestSlotsBits = 10;
 

@@ -10,6 +10,8 @@
 // While the output is in use nothing else writes to the stream: what the stream held before is
 // written first, the output's bytes when it is flushed or goes.
 
+#include "NumberText.h"
+
 #include <QStringConverter>
 #include <QStringView>
 #include <QTextStream>
@@ -46,6 +48,9 @@ public:
     void Fixed(double value, int decimals);
     void FixedRight(double value, int decimals, qsizetype width);
     void Shortest(double value);
+    // The same written at at, with room for MaxShortestText bytes after it; the end of it.
+    char* ShortestAt(char* at, double value);
+    static constexpr size_t MaxShortestText = MaxNumberText;
     void Integer(qint64 value);
 
     // Writes what is held to the device.

@@ -93,18 +93,28 @@ void TByteOutput::FixedRight(double value, int decimals, qsizetype width) {
 }
 
 void TByteOutput::Shortest(double value) {
+    if (char* const at = Claim(MaxShortestText)) return Claimed(ShortestAt(at, value));
+    char number[MaxShortestText];
+    Ascii(std::string_view(number, size_t(ShortestAt(number, value) - number)));
+}
+
+char* TByteOutput::ShortestAt(char* at, double value) {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
     if (FShortest.empty()) FShortest.resize(size_t(1) << ShortestSlotsBits);
     TShortestText& slot = FShortest[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - ShortestSlotsBits))];
-    if (slot.Length == 0 || slot.Bits != bits) {
-        char number[MaxNumberText];
-        const size_t length = size_t(WriteShortest(number, value) - number);
-        if (length > sizeof slot.Text) return Ascii(std::string_view(number, length));
-        std::memcpy(slot.Text, number, length);
+    if (slot.Length != 0 && slot.Bits == bits) {
+        std::memcpy(at, slot.Text, ShortestKeptLength);
+        return at + slot.Length;
+    }
+    const size_t length = size_t(WriteShortest(at, value) - at);
+    // Short texts are kept: those are the ones that repeat (a channel's frequency, a whole C/N);
+    // a computed level's seventeen digits rarely come again and would push them out.
+    if (length <= ShortestKeptLength) {
+        std::memcpy(slot.Text, at, length);
         slot.Length = uint8_t(length);
         slot.Bits = bits;
     }
-    Ascii(std::string_view(slot.Text, slot.Length));
+    return at + length;
 }
 
 void TByteOutput::Integer(qint64 value) {

@@ -10,6 +10,8 @@
 // While the output is in use nothing else writes to the stream: what the stream held before is
 // written first, the output's bytes when it is flushed or goes.
 
+#include "NumberText.h"
+
 #include <QStringConverter>
 #include <QStringView>
 #include <QTextStream>
@@ -46,6 +48,9 @@ public:
     void Fixed(double value, int decimals);
     void FixedRight(double value, int decimals, qsizetype width);
     void Shortest(double value);
+    // The same written at at, with room for MaxShortestText bytes after it; the end of it.
+    char* ShortestAt(char* at, double value);
+    static constexpr size_t MaxShortestText = MaxNumberText;
     void Integer(qint64 value);
 
     // Writes what is held to the device.
@@ -69,12 +74,13 @@ private:
     // through the encoder after a high surrogate the encoder holds for its pair.
     void AsciiAside(std::string_view text);
 
-    // The texts of the numbers Shortest wrote last, by their bits: a network's results repeat a
-    // channel's frequency and C/N at every port.
+    // The short texts of the numbers Shortest wrote last, by their bits: a network's results
+    // repeat a channel's frequency and C/N at every port.
+    static constexpr size_t ShortestKeptLength = 15;
     struct TShortestText {
         uint64_t Bits = 0;
         uint8_t Length = 0; // 0: none yet
-        char Text[31];
+        char Text[ShortestKeptLength];
     };
     static constexpr int ShortestSlotsBits = 10;
 

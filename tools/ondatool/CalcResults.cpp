@@ -312,13 +312,31 @@ QString KindName(TMsgKind kind) {
 // Keys in the order QJsonObject keeps them (sorted), so that the stream reads as the document
 // did.
 void ChannelJson(TJsonStream& json, const TCanaleTV& c) {
+    const QString& modulation = ModulationName(c.ModulationType());
+    const QString name = c.Name();
+    // Its members in one piece where its texts are plain (as they are).
+    constexpr size_t Keys = sizeof "active" + sizeof "calcFrequency" + sizeof "cn" + sizeof "level" +
+                            sizeof "modulation" + sizeof "name" + sizeof "noise";
+    const size_t room =
+        Keys + 5 + 4 * TByteOutput::MaxShortestText + 4 + size_t(modulation.size() + name.size());
+    if (char* at = json.BeginPlaced(7, room)) {
+        at = json.PlacedBool(at, "active", c.Active);
+        at = json.PlacedNumber(at, "calcFrequency", Reported(c.CalcFrequency()));
+        at = json.PlacedNumber(at, "cn", Reported(c.CN));
+        at = json.PlacedNumber(at, "level", Reported(c.Level));
+        if ((at = json.PlacedString(at, "modulation", modulation)))
+            if ((at = json.PlacedString(at, "name", name))) {
+                json.EndPlaced(json.PlacedNumber(at, "noise", Reported(c.Noise)));
+                return;
+            }
+    }
     json.BeginObject();
     json.Key("active").Bool(c.Active);
     json.Key("calcFrequency").Number(Reported(c.CalcFrequency()));
     json.Key("cn").Number(Reported(c.CN));
     json.Key("level").Number(Reported(c.Level));
-    json.Key("modulation").String(ModulationName(c.ModulationType()));
-    json.Key("name").String(c.Name());
+    json.Key("modulation").String(modulation);
+    json.Key("name").String(name);
     json.Key("noise").Number(Reported(c.Noise));
     json.EndObject();
 }

@@ -157,6 +157,67 @@ void TJsonStream::End(char bracket) {
     if (depth == 0) Out.Ascii('\n');
 }
 
+char* TJsonStream::BeginPlaced(size_t members, size_t room) {
+    const size_t depth = Levels.size();
+    if (AfterKey || depth == 0 || depth + 1 > PreparedLevels) return nullptr;
+    // The lead and bracket, each member's lead, key quotes and ": ", the values (a number's room
+    // after the last), the end.
+    const size_t memberLead = 2 + 4 * (depth + 1) + LeadBlock;
+    char* const at = Out.Claim(2 + 4 * depth + LeadBlock + 2 + members * (memberLead + 4) + room +
+                               TByteOutput::MaxShortestText + 4 * depth + 3 + LeadBlock);
+    if (!at) return nullptr;
+    const size_t skip = Levels.back().Empty ? 2 : 0;
+    char* const bracket = CopyLead(at, skip, 2 + 4 * depth - skip);
+    bracket[0] = '{';
+    bracket[1] = '\n';
+    PlacedEmpty = true;
+    return bracket + 2;
+}
+
+char* TJsonStream::PlacedKey(char* at, std::string_view key) {
+    const size_t depth = Levels.size() + 1;
+    const size_t skip = PlacedEmpty ? 2 : 0;
+    PlacedEmpty = false;
+    at = CopyLead(at, skip, 2 + 4 * depth - skip);
+    *at++ = '"';
+    std::memcpy(at, key.data(), key.size());
+    std::memcpy(at + key.size(), "\": ", 3);
+    return at + key.size() + 3;
+}
+
+char* TJsonStream::PlacedBool(char* at, std::string_view key, bool value) {
+    at = PlacedKey(at, key);
+    std::memcpy(at, value ? "true" : "false", 5);
+    return at + (value ? 4 : 5);
+}
+
+char* TJsonStream::PlacedNumber(char* at, std::string_view key, double value) {
+    at = PlacedKey(at, key);
+    if (std::isfinite(value)) return Out.ShortestAt(at, value);
+    std::memcpy(at, "null", 4);
+    return at + 4;
+}
+
+char* TJsonStream::PlacedString(char* at, std::string_view key, QStringView value) {
+    at = PlacedKey(at, key);
+    *at++ = '"';
+    const char16_t* const text = value.utf16();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = text[i];
+        if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') return nullptr;
+        *at++ = char(u);
+    }
+    *at++ = '"';
+    return at;
+}
+
+void TJsonStream::EndPlaced(char* at) {
+    Levels.back().Empty = false;
+    Out.Claimed(at);
+    Levels.push_back({true, PlacedEmpty});
+    End('}');
+}
+
 void TJsonStream::String(QStringView value) {
     BeginValue();
     // Text of printable ASCII, as it mostly is, goes as it stands in one piece.

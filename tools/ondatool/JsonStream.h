@@ -50,6 +50,19 @@ public:
     // Writes what is held to the stream.
     void Flush();
 
+    // An object whose members (up to members of them, their keys and values up to room bytes)
+    // are written in place as one piece, for the many small objects of a document (a channel's):
+    // the position of the first member, or nullptr (nothing written) where it does not go so.
+    // Each member is then written at the position the last returned, the key in sorted order as
+    // Key takes it; PlacedString gives nullptr for a text that is not plain ASCII, and the
+    // object is then left unwritten. EndPlaced keeps and closes it.
+    char* BeginPlaced(size_t members, size_t room);
+    char* PlacedKey(char* at, std::string_view key);
+    char* PlacedBool(char* at, std::string_view key, bool value);
+    char* PlacedNumber(char* at, std::string_view key, double value);
+    char* PlacedString(char* at, std::string_view key, QStringView value);
+    void EndPlaced(char* at);
+
 private:
     // Before a value: the separator after the previous element and, in an array, the indent.
     void BeginValue();
@@ -79,4 +92,6 @@ private:
     std::vector<TLevel> Levels;
     // A key was written and its value is due.
     bool AfterKey = false;
+    // The object placed: no member written yet.
+    bool PlacedEmpty = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -88,6 +89,103 @@ char* WriteUnits(char* out, uint64_t units, int decimals) {
     return WriteUnits(out, units, decimals, std::make_integer_sequence<int, MaxDecimals + 1>());
 }
 
+// value (below 10^8) as eight digits, zeros in front.
+void WriteEightDigits(char* out, uint32_t value) {
+    static constexpr auto Pairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[size_t(2 * i)] = char('0' + i / 10);
+            pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return pairs;
+    }();
+    const uint32_t high = value / 10000;
+    const uint32_t low = value % 10000;
+    std::memcpy(out, &Pairs[2 * (high / 100)], 2);
+    std::memcpy(out + 2, &Pairs[2 * (high % 100)], 2);
+    std::memcpy(out + 4, &Pairs[2 * (low / 100)], 2);
+    std::memcpy(out + 6, &Pairs[2 * (low % 100)], 2);
+}
+
+// The shortest text of a magnitude from 1 up to 2^52 that is no whole number, in its fixed form
+// (shorter there than the exponent form: its last decimal is no 0); nullptr (nothing written)
+// for any other value and where two texts of the fewest decimals lie equally near. With
+// magnitude = m / 2^s, the texts that read back as it are those within 1 / 2^(s+1) of it; of
+// those with k decimals, m x 10^k / 2^s rounded to an integer is the nearest, so the fewest
+// decimals are found by trying k from the most that can be needed downwards. A calculation's
+// levels are mostly such numbers, and this is quicker than the general way.
+char* WriteShortFraction(char* out, double magnitude) {
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const int exponent = int(bits >> 52); // biased; the magnitude has no sign
+    // 1 <= magnitude < 2^52: m / 2^s with 1 <= s <= 52.
+    if (exponent < 1023 || exponent >= 1023 + 52) return nullptr;
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    if (fraction == 0) return nullptr; // a power of two: whole
+    const uint64_t m = fraction | (uint64_t(1) << 52);
+    const int s = 1023 + 52 - exponent;
+    // Decimals enough: the first k with 10^k > 2^s, where the range to read back holds a text of
+    // k decimals inside it.
+    static constexpr auto Enough = [] {
+        std::array<uint8_t, 54> enough{};
+        for (int shift = 0; shift <= 53; ++shift) {
+            int k = 0;
+            while (PowerOfTen(k) <= (uint64_t(1) << shift))
+                ++k;
+            enough[size_t(shift)] = uint8_t(k);
+        }
+        return enough;
+    }();
+    static constexpr auto Powers = [] {
+        std::array<uint64_t, 18> powers{};
+        for (int k = 0; k < 18; ++k)
+            powers[size_t(k)] = PowerOfTen(k);
+        return powers;
+    }();
+    // m x 10^k is below 2^110 and s at most 52: the part below 2^s lies in its low word, and
+    // the rest over 2^s, below 2^58, in one word too.
+    const uint64_t one = uint64_t(1) << s;
+    uint64_t digits = 0;
+    int decimals = 0;
+    for (int k = Enough[size_t(s)]; k >= 0; --k) {
+        // The nearest text of k decimals, m x 10^k / 2^s rounded, and its distance in 1 / 2^s.
+        const uint64_t power = Powers[size_t(k)];
+        const auto scaled = static_cast<unsigned __int128>(m) * power;
+        const uint64_t low = uint64_t(scaled);
+        const uint64_t rest = low & (one - 1);
+        uint64_t units = (uint64_t(scaled >> 64) << (64 - s)) | (low >> s);
+        uint64_t distance = rest;
+        if (2 * rest >= one) {
+            ++units;
+            distance = one - rest;
+        }
+        // Fewer decimals read back as the magnitude only where more do. (A text of k decimals is
+        // never just at an end of the range, k being below s + 1: whether the ends read back as
+        // the magnitude does not matter.)
+        if (2 * distance >= power) break;
+        // Two texts equally near, or a whole number: left to the general way.
+        if (2 * rest == one || k == 0) return nullptr;
+        digits = units;
+        decimals = k;
+    }
+    // Below 10^17 (2^52 x 10^k < 10^17 for the k above): its 17 digits, zeros in front, as two
+    // blocks of eight and the first digit; the whole digits, those of m / 2^s, are copied, the
+    // point and the decimals after them. Each is 16 at most: copied as 16 bytes, the rest
+    // written over.
+    char text[17 + 16] = {};
+    const uint64_t high = digits / 100000000;
+    text[0] = char('0' + high / 100000000);
+    WriteEightDigits(text + 1, uint32_t(high % 100000000));
+    WriteEightDigits(text + 9, uint32_t(digits % 100000000));
+    const uint64_t wholePart = m >> s;
+    const int guess = (std::bit_width(wholePart) * 1233) >> 12; // about log10 of 2^bits
+    const int whole = guess + (wholePart >= Powers[size_t(guess)] ? 1 : 0);
+    const int count = whole + decimals;
+    std::memcpy(out, text + 17 - count, 16);
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, text + 17 - decimals, 16);
+    return out + count + 1;
+}
+
 } // namespace
 
 char* WriteFixed(char* buffer, double value, int decimals) {
@@ -125,6 +223,10 @@ char* WriteFixed(char* buffer, double value, int decimals) {
 char* WriteShortest(char* buffer, double value) {
     if (char* end = WriteNonFinite(buffer, value)) return end;
     if (value == 0) return CopyNumberWord(buffer, "0");
+    if (char* end = WriteShortFraction(buffer + (value < 0 ? 1 : 0), std::fabs(value))) {
+        if (value < 0) buffer[0] = '-';
+        return end;
+    }
     // Below 2^53 the C library's shortest form is Qt's: the fixed form unless the exponent form
     // is shorter, an exponent of two digits at least. Above, its fixed form writes every digit of
     // an integer, where Qt writes the shortest digits followed by zeros.

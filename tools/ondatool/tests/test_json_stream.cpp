@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -124,6 +125,79 @@ TEST(JsonStream, IndentsAtEveryDepth) {
         const QString expected = Documented(document(depth));
         EXPECT_EQ(Streamed(streamWrite), expected) << "depth " << depth;
         EXPECT_EQ(StreamedToString(streamWrite), expected) << "depth " << depth << ", to a string";
+    }
+}
+
+// Objects placed in one piece read as the document's, at every depth and wherever they stand in
+// their array (first, after another, after one written piece by piece); those with a text that
+// is not plain ASCII, those too deep to place and those of a stream over a string are written
+// piece by piece instead.
+TEST(JsonStream, PlacedObjectsAsTheDocument) {
+    struct TMember {
+        bool On;
+        double Number;
+        QString Name;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<TMember> members{
+        {true, 85.125, QStringLiteral("E21")},     {false, -98.01412244897965, QString()},
+        {true, nan, QStringLiteral("say \"hi\"")}, {false, inf, QStringLiteral("dBµV")},
+        {true, 1e21, QString(QChar(0xd83d))},      {true, 45, QStringLiteral("S11")}};
+    // Placed where it goes so; true when it went.
+    const auto place = [](TJsonStream& json, const TMember& m) {
+        char* at = json.BeginPlaced(3, sizeof "name" + sizeof "number" + sizeof "on" + 5 +
+                                           TByteOutput::MaxShortestText + 2 + size_t(m.Name.size()));
+        if (at) at = json.PlacedString(at, "name", m.Name);
+        if (!at) return false;
+        at = json.PlacedNumber(at, "number", m.Number);
+        json.EndPlaced(json.PlacedBool(at, "on", m.On));
+        return true;
+    };
+    // depth arrays, the innermost holding a text, then each member's object; the count of those
+    // placed.
+    const auto write = [&](TJsonStream& json, int depth) {
+        int placed = 0;
+        for (int d = 0; d < depth; ++d)
+            json.BeginArray();
+        json.String(QStringLiteral("first"));
+        for (const TMember& m : members) {
+            if (place(json, m)) {
+                ++placed;
+            } else {
+                json.BeginObject();
+                json.Key("name").String(m.Name);
+                json.Key("number").Number(m.Number);
+                json.Key("on").Bool(m.On);
+                json.EndObject();
+            }
+        }
+        for (int d = 0; d < depth; ++d)
+            json.EndArray();
+        return placed;
+    };
+    for (const int depth : {1, 2, 15, 16, 17, 40}) {
+        QJsonArray array{QStringLiteral("first")};
+        for (const TMember& m : members) {
+            array.append(QJsonObject{
+                {QStringLiteral("name"), m.Name},
+                {QStringLiteral("number"), std::isfinite(m.Number) ? QJsonValue(m.Number) : QJsonValue()},
+                {QStringLiteral("on"), m.On}});
+        }
+        // The plain texts, but in the deepest arrays.
+        const int placed = depth < 32 ? 3 : 0;
+        for (int d = 1; d < depth; ++d)
+            array = QJsonArray{array};
+        const std::string expected = QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+        int placedCount = -1;
+        EXPECT_EQ(Streamed([&](TJsonStream& json) { placedCount = write(json, depth); }).toStdString(),
+                  expected)
+            << "depth " << depth;
+        EXPECT_EQ(placedCount, placed) << "depth " << depth;
+        EXPECT_EQ(
+            StreamedToString([&](TJsonStream& json) { EXPECT_EQ(write(json, depth), 0); }).toStdString(),
+            expected)
+            << "depth " << depth << ", to a string";
     }
 }
 

@@ -112,6 +112,59 @@ TEST(NumberText, RandomValuesAsQtWritesThem) {
     }
 }
 
+// The shortest form of a number from 1 to 2^52 with decimals, found by its own way: the fewest
+// decimals that read back (the most a magnitude can need, and fewer where they fit), the nearer
+// of two texts, the ties (quarters of numbers near 2^50) and whole numbers left to the general
+// way, the neighbours of powers of ten and two, the range's ends.
+TEST(NumberText, ShortestOfFractionsAsQtWritesThem) {
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {1.0, "1"},
+        {std::nextafter(1.0, 2.0), "1.0000000000000002"},
+        {std::nextafter(1.0, 0.0), "0.9999999999999999"},
+        {1.5, "1.5"},
+        {-98.01412244897965, "-98.01412244897965"},
+        {9.997464874551909, "9.997464874551909"},
+        {100.3, "100.3"},
+        {100.30000000000001, "100.30000000000001"},
+        {std::nextafter(10.0, 0.0), "9.999999999999998"},
+        {std::nextafter(100.0, 200.0), "100.00000000000001"},
+        {4503599627370495.5, "4503599627370495.5"},
+        {1125899906842625.25, "1125899906842625.2"},
+        {1125899906842625.75, "1125899906842625.8"},
+        {1125899906842624.25, "1125899906842624.2"},
+        {1125899906842624.75, "1125899906842624.8"},
+        {2251799813685247.75, "2251799813685247.8"},
+        {4503599627370496.0, "4503599627370496"},
+        {0x1p51, "2251799813685248"},
+        {0x1p-1, "0.5"},
+        {-0x1p1, "-2"},
+        {1e15 + 0.5, "1000000000000000.5"},
+        {123456.78901234567, "123456.78901234567"},
+        {-1.1, "-1.1"},
+        {2.675, "2.675"},
+        {85.125, "85.125"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OwnShortest(c.Value), QLatin1String(c.Text)) << c.Value;
+        EXPECT_EQ(OwnShortest(c.Value), QtShortest(c.Value)) << c.Value;
+    }
+    // Every significand's last bits at every exponent of the range (and beside it), and numbers
+    // of a few bits of fraction, where the fewer decimals and the ties lie.
+    std::mt19937_64 random(52);
+    for (int exponent = -2; exponent <= 53; ++exponent)
+        for (int i = 0; i < 2000; ++i) {
+            const double unit = std::ldexp(1.0 + std::ldexp(double(random() >> 12), -52), exponent);
+            ExpectAsQt(unit);
+            ExpectAsQt(-unit);
+            const double coarse =
+                std::ldexp(std::floor(std::ldexp(unit, int(random() % 12))), -int(random() % 12));
+            ASSERT_EQ(OwnShortest(coarse), QtShortest(coarse)) << coarse;
+        }
+}
+
 // The padded form of the printout's columns: spaces on the left up to the width, never cut.
 TEST(NumberText, FixedPaddedOnTheLeftNeverCut) {
     struct TCase {

@@ -182,8 +182,9 @@ TEST_F(FileAccessTest, ASourceThatIsNoRegularFileOrTooLargeIsRefusedBeforeItIsRe
 }
 
 TEST_F(FileAccessTest, AWholeFileIsReadWhateverItsSizeUpToTheLimit) {
-    const int limit = 200000;
-    for (const int size : {0, 1, 65535, 65536, 65537, limit - 1, limit}) {
+    // Over a megabyte the room is readied before the read: an odd size, past a large page.
+    const int limit = (3 << 20) + 4099;
+    for (const int size : {0, 1, 65535, 65536, 65537, 200000, limit - 1, limit}) {
         QByteArray bytes(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             bytes[i] = char(i * 7 + i / 251);

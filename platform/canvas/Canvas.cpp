@@ -389,6 +389,21 @@ struct TQtCanvas::TFontEntry {
         qreal Ascent = 0;
     };
     QHash<QString, TLaidOut> Layouts;
+    // The texts seen once, by their hash, a slot each: a report's pages draw thousands of texts
+    // once only (codes, descriptions, amounts), which would fill the layouts with texts never
+    // drawn again and push out the headings that are. A text whose slot another took since is
+    // laid out a time later; two texts of one hash, a time sooner. Empty until asked.
+    static constexpr size_t SeenSlots = 2048;
+    std::vector<size_t> Seen;
+    // Notes the text; whether it was noted before.
+    bool SeenBefore(const QString& text) {
+        if (Seen.empty()) Seen.resize(SeenSlots);
+        const size_t hash = qHash(text) | 1;
+        size_t& slot = Seen[hash % SeenSlots];
+        if (slot == hash) return true;
+        slot = hash;
+        return false;
+    }
 };
 
 struct TQtCanvas::TFontCache {
@@ -399,6 +414,9 @@ struct TQtCanvas::TFontCache {
     std::vector<std::unique_ptr<TFontEntry>> Entries;
     TFontEntry* Last = nullptr;
     quint64 NextSerial = 1;
+    // The pen of the texts, kept while their colour stays: a painter compares a pen it is given
+    // with its own, which made anew at every text is an allocation each time.
+    QPen TextPen;
 };
 
 namespace {
@@ -1015,7 +1033,9 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
     const std::optional<TLentState> given =
         lent ? std::optional<TLentState>({painter.pen(), painter.font(), painter.worldTransform()}) : std::nullopt;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(ColorToQColor(Font().Color));
+    if (const QColor colour = ColorToQColor(Font().Color); FFonts->TextPen.color() != colour)
+        FFonts->TextPen = QPen(colour);
+    painter.setPen(FFonts->TextPen);
     if (&painter != FPainter || lent || FPainterFont != font.Serial) {
         painter.setFont(font.Font);
         if (&painter == FPainter && !lent) FPainterFont = font.Serial;
@@ -1031,10 +1051,10 @@ void TQtCanvas::TextOut(int x, int y, const QString& text) {
     // Shaping a text costs more than drawing it: a text drawn again and again (every repaint
     // draws the same labels) is laid out once and drawn from its glyphs. A text seen for the
     // first time is only noted.
-    const auto found = outlines ? font.Layouts.end() : font.Layouts.find(text);
-    if (!outlines && found == font.Layouts.end() && PlainLine(text, font.Key)) {
+    auto found = outlines ? font.Layouts.end() : font.Layouts.find(text);
+    if (!outlines && found == font.Layouts.end() && PlainLine(text, font.Key) && font.SeenBefore(text)) {
         if (font.Layouts.size() >= TFontCache::MaxLayouts) font.Layouts.clear();
-        font.Layouts.insert(text, TFontEntry::TLaidOut{});
+        found = font.Layouts.insert(text, TFontEntry::TLaidOut{});
     }
     if (outlines) {
         QPainterPath shape;

@@ -590,6 +590,31 @@ TEST(CanvasText, TextsOfOneColourChangeNoStateBetweenThem) {
     }
 }
 
+// A heading drawn again after thousands of texts drawn once each (a long report's codes and
+// amounts) is still drawn from its glyphs: texts seen once do not push it out of the laid-out
+// ones. Drawn from its glyphs, a text arrives at the paint engine at the origin.
+TEST(CanvasText, TextsDrawnOnceLeaveTheRepeatedOnesLaidOut) {
+    TCanvasFont font;
+    font.Height = 20;
+    TRecordingDevice device;
+    QPainter painter(&device);
+    TQtCanvas canvas(painter, TQtCanvas::TPainterUse::HandedOver);
+    canvas.SetFont(font);
+    const QString heading = QStringLiteral("Codice");
+    canvas.TextOut(10, 20, heading);
+    canvas.TextOut(10, 20, heading);
+    for (int i = 0; i < 6000; ++i)
+        canvas.TextOut(10, 40, QStringLiteral("PRS-%1").arg(i));
+    const auto& drawn = device.Engine.Texts;
+    ASSERT_EQ(drawn.size(), 6002u);
+    EXPECT_NE(drawn[0].Origin, QPointF(0, 0));
+    EXPECT_EQ(drawn[1].Origin, QPointF(0, 0));
+    EXPECT_NE(drawn[2].Origin, QPointF(0, 0));
+    canvas.TextOut(10, 20, heading);
+    ASSERT_EQ(drawn.size(), 6003u);
+    EXPECT_EQ(drawn.back().Origin, QPointF(0, 0));
+}
+
 TEST(CanvasText, LentPainterGetsItsStateBack) {
     TCanvasFont font;
     font.Height = 20;

@@ -15,58 +15,17 @@
 
 // ---- TrpCacheRecord
 
-void TrpCacheRecord::Put(const void* bytes, int count) {
-    if (FPos + count > FData.size()) throw EPrintError(QStringLiteral("TrpCacheRecord.Put: the record is full."));
-    std::memcpy(FData.data() + FPos, bytes, size_t(count));
-    FPos += count;
+void TrpCacheRecord::RecordFull() {
+    throw EPrintError(QStringLiteral("TrpCacheRecord.Put: the record is full."));
 }
 
-void TrpCacheRecord::PutLittleEndian(uint64_t value, int count) {
-    unsigned char b[8];
-    for (int i = 0; i < count; ++i)
-        b[i] = static_cast<unsigned char>(value >> (8 * i));
-    Put(b, count);
-}
-
-uint64_t TrpCacheRecord::GetLittleEndian(int count) {
-    if (count <= 0 || count > 8 || FPos + count > FData.size())
-        throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
-    const auto* b = reinterpret_cast<const unsigned char*>(FData.constData()) + FPos;
-    FPos += count;
-    uint64_t v = 0;
-    for (int i = count - 1; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return v;
+void TrpCacheRecord::RecordShort() {
+    throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
 }
 
 void TrpCacheRecord::Skip(int count) {
-    if (count < 0 || FPos + count > FData.size())
-        throw EPrintError(QStringLiteral("TrpCacheRecord.Get: the record is shorter."));
+    if (count < 0 || FPos + count > FData.size()) RecordShort();
     FPos += count;
-}
-
-void TrpCacheRecord::PutInteger(int32_t value) {
-    PutLittleEndian(uint32_t(value), IntegerSize);
-}
-
-void TrpCacheRecord::PutBoolean(bool value) {
-    PutLittleEndian(value ? 1 : 0, BooleanSize);
-}
-
-void TrpCacheRecord::PutBookmark(int64_t value) {
-    PutLittleEndian(uint64_t(value), BookmarkSize);
-}
-
-int32_t TrpCacheRecord::GetInteger() {
-    return int32_t(uint32_t(GetLittleEndian(IntegerSize)));
-}
-
-bool TrpCacheRecord::GetBoolean() {
-    return GetLittleEndian(BooleanSize) != 0;
-}
-
-int64_t TrpCacheRecord::GetBookmark() {
-    return int64_t(GetLittleEndian(BookmarkSize));
 }
 
 // ---- Streams

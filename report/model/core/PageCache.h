@@ -46,19 +46,36 @@ public:
     const QByteArray& Data() const { return FData; }
     void Rewind() { FPos = 0; }
 
-    void PutInteger(int32_t value);
-    void PutBoolean(bool value);
-    void PutBookmark(int64_t value);
-    int32_t GetInteger();
-    bool GetBoolean();
-    int64_t GetBookmark();
+    // The fields are written and read here, in line: a kept-together group saves every object's
+    // record at each of its breaks, millions of fields in a long report.
+    void PutInteger(int32_t value) { PutLittleEndian(uint32_t(value), IntegerSize); }
+    void PutBoolean(bool value) { PutLittleEndian(value ? 1 : 0, BooleanSize); }
+    void PutBookmark(int64_t value) { PutLittleEndian(uint64_t(value), BookmarkSize); }
+    int32_t GetInteger() { return int32_t(uint32_t(GetLittleEndian(IntegerSize))); }
+    bool GetBoolean() { return GetLittleEndian(BooleanSize) != 0; }
+    int64_t GetBookmark() { return int64_t(GetLittleEndian(BookmarkSize)); }
     // Passes over count bytes that are not wanted.
     void Skip(int count);
 
 private:
-    void Put(const void* bytes, int count);
-    void PutLittleEndian(uint64_t value, int count);
-    uint64_t GetLittleEndian(int count);
+    void PutLittleEndian(uint64_t value, int count) {
+        if (FPos + count > FData.size()) RecordFull();
+        char* at = FData.data() + FPos;
+        for (int i = 0; i < count; ++i)
+            at[i] = char(static_cast<unsigned char>(value >> (8 * i)));
+        FPos += count;
+    }
+    uint64_t GetLittleEndian(int count) {
+        if (count <= 0 || count > 8 || FPos + count > FData.size()) RecordShort();
+        const auto* b = reinterpret_cast<const unsigned char*>(FData.constData()) + FPos;
+        FPos += count;
+        uint64_t v = 0;
+        for (int i = count - 1; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return v;
+    }
+    [[noreturn]] static void RecordFull();
+    [[noreturn]] static void RecordShort();
     QByteArray FData;
     int FPos = 0;
 };

@@ -32,7 +32,7 @@ TDataPosition DataPosition(const TrpCustomEngine& engine) {
 } // namespace
 
 TrpStretchable* AsStretchable(TrpComponent* component) {
-    return dynamic_cast<TrpStretchable*>(component);
+    return component ? component->AsStretchable() : nullptr;
 }
 
 TrpBandEngine::TrpBandEngine(TrpOwner* owner) : TrpCommunicator(owner) {}
@@ -48,6 +48,7 @@ TrpCustomEngine* TrpBandEngine::Engine() const {
 void TrpBandEngine::SetBand(TrpCustomBand* band) {
     if (FBand) RemoveNotifyTarget(FBand);
     FBand = band;
+    FDetail = dynamic_cast<const TrpDetailBand*>(band);
     if (FBand) AddNotifyTarget(FBand);
 }
 
@@ -55,6 +56,7 @@ void TrpBandEngine::Notify(TrpCommunicator* sender, int operation) {
     TrpCommunicator::Notify(sender, operation);
     if (operation == opFreeing && sender && sender == FBand) {
         FBand = nullptr;
+        FDetail = nullptr;
         FObjectLists.clear();
         FPrintQueue.clear();
     }
@@ -134,8 +136,7 @@ int TrpBandEngine::Generate() {
     // A band that repeats while it is allowed (the detail band) but takes no room and moves no
     // data would repeat for ever on the same page: once more cycles than a record prints bands
     // have passed without either, the report stops as for a page that never ends.
-    const auto* detail = dynamic_cast<const TrpDetailBand*>(FBand);
-    const int stallLimit = (detail ? std::max(1, detail->BandsPerRecord()) : 1) + 1;
+    const int stallLimit = (FDetail ? std::max(1, FDetail->BandsPerRecord()) : 1) + 1;
     int stalled = 0;
     while (!Done()) {
         const TrpCustomEngine* engine = Engine();

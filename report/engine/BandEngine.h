@@ -146,6 +146,8 @@ private:
     void Cycle();
 
     TrpCustomBand* FBand = nullptr;
+    // The band when it is a detail band (asked at every generation).
+    const TrpDetailBand* FDetail = nullptr;
     TrpCustomReport* FReport = nullptr;
     std::vector<TObjectList> FObjectLists;
     std::vector<TrpComponent*> FPrintQueue;

@@ -580,7 +580,7 @@ bool TrpEngine::GenerateBands(const std::vector<TrpCustomBand*>& list, int start
     while (index < int(list.size()) && !StopPrinting()) {
         TrpCustomBand* band = list[size_t(index)];
         FCurrentBand = band;
-        auto* header = dynamic_cast<TrpGroupHeaderBand*>(band);
+        TrpGroupHeaderBand* header = band ? band->AsGroupHeader() : nullptr;
         if (groupHeaders && !BreakMomentTaken && header && header->Generation && header->Group())
             TakeBreakMoment(*header->Group());
         // A group header band without a break of its own repeats its run's header.

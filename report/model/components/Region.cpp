@@ -232,7 +232,7 @@ void TrpCustomRegion::Loaded() {
 
 TrpParentLayout TrpCustomRegion::ChildLayout() const {
     TrpParentLayout layout;
-    const auto* band = dynamic_cast<const TrpCustomBand*>(Band());
+    const TrpCustomBand* band = Band() ? Band()->AsCustomBand() : nullptr;
     const QRect bandArea = band ? band->PrintPosRect() : QRect();
     // The children keep band coordinates: their mmTop less the region's lands in the region.
     layout.Area = QRect(QPoint(bandArea.left(), PrintPosRect.top() - mmTop()), QPoint(bandArea.right(), PrintPosRect.bottom()));
@@ -341,13 +341,13 @@ void TrpCustomRegion::LayoutList(int listIndex, int item) {
                 FResumeRecorded = true;
                 FResumeList = listIndex;
                 FResumePoint = c;
-                const auto* stretchable = dynamic_cast<TrpStretchable*>(child);
+                const TrpStretchable* stretchable = child->AsStretchable();
                 FItemOverFlow = stretchable && stretchable->IsStretchingNow();
             }
             FWorkingAdjustment = std::min(FWorkingAdjustment, child->mmTop() - mmTop());
             FAllComplete = false;
         }
-        auto* stretchable = dynamic_cast<TrpStretchable*>(child);
+        TrpStretchable* stretchable = child->AsStretchable();
         if (stretchable && !FMaxStretchable) FMaxStretchable = stretchable;
         if (stretching && child->SpaceUsed() > 0) {
             const int printedBottom = child->PrintPosRect.top() + child->SpaceUsed();

@@ -39,6 +39,8 @@ class TrpDataPipeline;
 class TrpDesigner;
 class TrpGroup;
 class TrpStretchable;
+class TrpCustomBand;
+class TrpGroupHeaderBand;
 
 // The kinds of band, as components store them.
 enum TrpBandType : uint8_t {
@@ -116,6 +118,11 @@ public:
     virtual TrpDataPipeline* BandDataPipeline() const;
     // The group of a group band.
     virtual TrpGroup* Group() const { return nullptr; }
+    // This band as the kinds the engine asks about at every band it generates (a dynamic cast
+    // walks the class tree each time); null when it is none of them.
+    virtual TrpCustomBand* AsCustomBand() { return nullptr; }
+    const TrpCustomBand* AsCustomBand() const { return const_cast<TrpBand*>(this)->AsCustomBand(); }
+    virtual TrpGroupHeaderBand* AsGroupHeader() { return nullptr; }
 
     // ---- The report ----
     TrpCustomReport* Report() const { return FReport; }
@@ -316,6 +323,7 @@ public:
     explicit TrpCustomBand(TrpOwner* owner = nullptr);
     ~TrpCustomBand() override;
     QString ClassName() const override { return QStringLiteral("TrpCustomBand"); }
+    TrpCustomBand* AsCustomBand() override { return this; }
 
     // ---- Generation ----
     // Prints the band (as often as its repeat allows); the result of FinishGenerate.
@@ -657,6 +665,7 @@ public:
     explicit TrpGroupHeaderBand(TrpOwner* owner = nullptr);
     ~TrpGroupHeaderBand() override;
     QString ClassName() const override { return QStringLiteral("TrpGroupHeaderBand"); }
+    TrpGroupHeaderBand* AsGroupHeader() override { return this; }
     TrpBandType BandType() const override { return btGroupHeader; }
     QString GetSortKey() const override;
     // Group header, plus page header when the group reprints on following pages, plus column

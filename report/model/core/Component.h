@@ -17,6 +17,7 @@
 
 class TrpCustomReport;
 class TrpCustomRegion;
+class TrpStretchable;
 class TrpGroup;
 
 // Messages a band object sends to its designer.
@@ -97,6 +98,9 @@ public:
     virtual int StoredCalcOrder() const { return -1; }
     // Whether a stretching object makes its band dynamic.
     virtual bool IsStretching() const { return false; }
+    // This object as a stretchable one, asked at every object a band or region lays out (a
+    // dynamic cast walks the class tree each time); null when it is not.
+    virtual TrpStretchable* AsStretchable() { return nullptr; }
 
     // ---- Design ----
     // Once: the printable's control, locked in width (ParentWidth) and height (ParentHeight),

@@ -6,7 +6,7 @@
 TrpParentLayout GetParentLayout(const TrpComponent& component) {
     if (const TrpCustomRegion* region = component.Region()) return region->ChildLayout();
     TrpParentLayout layout;
-    const auto* band = dynamic_cast<const TrpCustomBand*>(component.Band());
+    const TrpCustomBand* band = component.Band() ? component.Band()->AsCustomBand() : nullptr;
     if (!band) return layout;
     layout.Area = band->PrintPosRect();
     layout.CurrentPosition = band->CurrentPosition();

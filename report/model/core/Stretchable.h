@@ -25,6 +25,7 @@ public:
     ~TrpStretchable() override;
 
     QString ClassName() const override { return QStringLiteral("TrpStretchable"); }
+    TrpStretchable* AsStretchable() override { return this; }
     // Its designer popup menu's items and their binding.
     void CreatePopupMenu(TrpPopupMenu& menu) override;
     void UpdatePopupMenu(TrpPopupMenu& menu) override;

@@ -314,8 +314,11 @@ void TrpDataPipeline::DataChanged() {
     std::vector<TrpCommunicator*> linked;
     for (int i = 0; i < GetNotifyTargetCount(); ++i)
         linked.push_back(GetNotifyTarget(i));
-    for (TrpCommunicator* other : linked) {
-        bool stillLinked = false;
+    for (size_t k = 0; k < linked.size(); ++k) {
+        TrpCommunicator* other = linked[k];
+        // One notified may unlink others: each is looked for in the list as it stands now, first
+        // where it stood (a list left as it was, as it mostly is, is passed over once).
+        bool stillLinked = int(k) < GetNotifyTargetCount() && GetNotifyTarget(int(k)) == other;
         for (int i = 0; i < GetNotifyTargetCount() && !stillLinked; ++i)
             stillLinked = GetNotifyTarget(i) == other;
         if (stillLinked) other->Notify(this, opDataChange);

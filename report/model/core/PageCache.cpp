@@ -15,6 +15,40 @@
 
 // ---- TrpCacheRecord
 
+namespace {
+
+// The arrays of the records gone on this thread, for the next ones; room for all of them is
+// taken once, so that a record given back never asks for memory (nor throws while the stack
+// unwinds).
+constexpr size_t KeptRecordArrays = 8;
+
+std::vector<QByteArray>& KeptArrays() {
+    thread_local std::vector<QByteArray> kept = [] {
+        std::vector<QByteArray> arrays;
+        arrays.reserve(KeptRecordArrays);
+        return arrays;
+    }();
+    return kept;
+}
+
+} // namespace
+
+TrpCacheRecord::TrpCacheRecord(int size) {
+    std::vector<QByteArray>& kept = KeptArrays();
+    if (!kept.empty()) {
+        FData = std::move(kept.back());
+        kept.pop_back();
+    }
+    const qsizetype bytes = std::max(size, 0);
+    FData.resize(bytes);
+    if (bytes > 0) std::memset(FData.data(), 0, size_t(bytes));
+}
+
+TrpCacheRecord::~TrpCacheRecord() {
+    std::vector<QByteArray>& kept = KeptArrays();
+    if (kept.size() < KeptRecordArrays && FData.capacity() > 0) kept.push_back(std::move(FData));
+}
+
 void TrpCacheRecord::RecordFull() {
     throw EPrintError(QStringLiteral("TrpCacheRecord.Put: the record is full."));
 }

@@ -41,7 +41,12 @@ public:
     static constexpr int BooleanSize = 1;
     static constexpr int BookmarkSize = 8;
 
-    explicit TrpCacheRecord(int size) : FData(size, '\0') {}
+    // Zeros of the size. The array comes from those of records gone before on the thread: a
+    // kept-together group makes a record for every object at each of its breaks.
+    explicit TrpCacheRecord(int size);
+    ~TrpCacheRecord();
+    TrpCacheRecord(const TrpCacheRecord&) = delete;
+    TrpCacheRecord& operator=(const TrpCacheRecord&) = delete;
     QByteArray& Data() { return FData; }
     const QByteArray& Data() const { return FData; }
     void Rewind() { FPos = 0; }

@@ -57,16 +57,19 @@ int Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// The text with the letters A-Z in lower case and every other character as it stands.
-QString LowerAZ(const QString& text) {
-    QString lowered = text;
-    for (QChar& c : lowered)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-    return lowered;
+// The character with the letters A-Z in lower case and every other as it stands.
+char16_t LowerAZ(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
 }
 
+// The two texts compared code unit by code unit with A-Z in lower case, a text before those it
+// begins; without making either text anew (the rows' sort compares each row many times).
 int CompareLowered(const QString& a, const QString& b) {
-    return Sign(QString::compare(LowerAZ(a), LowerAZ(b), Qt::CaseSensitive));
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i)
+        if (const char16_t x = LowerAZ(a[i]), y = LowerAZ(b[i]); x != y) return x < y ? -1 : 1;
+    return Sign(int(std::clamp<qsizetype>(a.size() - b.size(), -1, 1)));
 }
 
 // Group 1 first, then 2, then 3; rows without a group last.

@@ -69,7 +69,7 @@ int CompareLowered(const QString& a, const QString& b) {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i)
         if (const char16_t x = LowerAZ(a[i]), y = LowerAZ(b[i]); x != y) return x < y ? -1 : 1;
-    return Sign(int(std::clamp<qsizetype>(a.size() - b.size(), -1, 1)));
+    return int(std::clamp<qsizetype>(a.size() - b.size(), -1, 1));
 }
 
 // Group 1 first, then 2, then 3; rows without a group last.

@@ -40,9 +40,6 @@ class TrpStretchable;
 // without entry, (42) for an entry that is no number.
 int ColumnLeft(const TrpCustomReport& report, int leftMargin, int index);
 
-// The component as a stretchable component; null for one that is not.
-TrpStretchable* AsStretchable(TrpComponent* component);
-
 class TrpBandEngine : public TrpCommunicator {
 public:
     explicit TrpBandEngine(TrpOwner* owner = nullptr);

@@ -606,6 +606,20 @@ void TQtCanvas::Line(int x1, int y1, int x2, int y2) {
     Prepare(true, false).drawLine(x1, y1, x2, y2);
 }
 
+void TCanvas::Lines(const QLine* lines, int count) {
+    for (int i = 0; i < count; ++i)
+        Line(lines[i].x1(), lines[i].y1(), lines[i].x2(), lines[i].y2());
+}
+
+void TQtCanvas::Lines(const QLine* lines, int count) {
+    if (count <= 0) return;
+    if (FPathState == TPathState::Recording || (Pen().Width > 1 && FShapeImage)) {
+        TCanvas::Lines(lines, count);
+        return;
+    }
+    Prepare(true, false).drawLines(lines, count);
+}
+
 void TQtCanvas::Polyline(const QPolygon& points) {
     if (points.isEmpty()) return;
     if (FPathState == TPathState::Recording) {

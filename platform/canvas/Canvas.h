@@ -188,6 +188,9 @@ public:
     // Outlines and shapes. Boxes are (left, top, right, bottom) with right and bottom
     // excluded, corners in any order.
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    // Lines apart from one another, each as Line draws it, in order. A surface that strokes them
+    // together does so (a PDF page writes them as one path, stroked once).
+    virtual void Lines(const QLine* lines, int count);
     virtual void Polyline(const QPolygon& points) = 0;
     virtual void Polygon(const QPolygon& points) = 0;
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
@@ -263,6 +266,7 @@ public:
     ~TQtCanvas() override;
 
     void Line(int x1, int y1, int x2, int y2) override;
+    void Lines(const QLine* lines, int count) override;
     void Polyline(const QPolygon& points) override;
     void Polygon(const QPolygon& points) override;
     void Rectangle(int left, int top, int right, int bottom) override;

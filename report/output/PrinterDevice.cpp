@@ -9,6 +9,7 @@
 #include "Canvas.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -449,22 +450,43 @@ void TrpPrinterDevice::DrawLine(TrpDrawLine& command) {
     TCanvasPen pen = command.Pen;
     pen.Width = 1;
     canvas.SetPen(pen);
-    const auto drawLine = [&](int e) {
+    // The strokes go to the canvas together, up to a batch at a time: one path on a PDF page
+    // instead of one each.
+    constexpr qsizetype Batch = 64;
+    QVarLengthArray<QLine, Batch> lines;
+    const auto flush = [&] {
+        canvas.Lines(lines.constData(), int(lines.size()));
+        lines.clear();
+    };
+    const int l = command.DrawLeft, t = command.DrawTop, r = command.DrawRight, b = command.DrawBottom;
+    const auto addStrokes = [&](int e) {
         for (int k = 0; k < strokes; ++k) {
+            const int in = e + k;
+            QLine line;
             switch (command.LinePosition) {
-            case lpTop: canvas.Line(command.DrawLeft, command.DrawTop + e + k, command.DrawRight, command.DrawTop + e + k); break;
+            case lpTop:
+                line = QLine(l, t + in, r, t + in);
+                break;
             case lpBottom:
-                canvas.Line(command.DrawLeft, command.DrawBottom - e - k, command.DrawRight, command.DrawBottom - e - k);
+                line = QLine(l, b - in, r, b - in);
                 break;
-            case lpLeft: canvas.Line(command.DrawLeft + e + k, command.DrawTop, command.DrawLeft + e + k, command.DrawBottom); break;
+            case lpLeft:
+                line = QLine(l + in, t, l + in, b);
+                break;
             case lpRight:
-                canvas.Line(command.DrawRight - e - k, command.DrawTop, command.DrawRight - e - k, command.DrawBottom);
+                line = QLine(r - in, t, r - in, b);
                 break;
+            default:
+                return;
             }
+            if (lines.size() == Batch) flush();
+            lines.append(line);
         }
     };
-    drawLine(0);
-    if (command.LineStyle == lsDouble) drawLine(command.Pen.Width != 0 ? 2 * strokes : ScreenToPixels(2, across));
+    addStrokes(0);
+    if (command.LineStyle == lsDouble)
+        addStrokes(command.Pen.Width != 0 ? 2 * strokes : ScreenToPixels(2, across));
+    flush();
 }
 
 namespace {

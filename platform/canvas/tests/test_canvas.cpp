@@ -508,6 +508,7 @@ public:
         QTransform Transform;
     };
     std::vector<TText> Texts;
+    std::vector<std::vector<QLine>> LineCalls; // the lines of each call
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -517,6 +518,13 @@ public:
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { FChanges = {}; }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { FChanges = {}; }
+    void drawLines(const QLine* lines, int count) override { LineCalls.emplace_back(lines, lines + count); }
+    void drawLines(const QLineF* lines, int count) override {
+        std::vector<QLine> rounded;
+        for (int i = 0; i < count; ++i)
+            rounded.push_back(lines[i].toLine());
+        LineCalls.push_back(rounded);
+    }
     void drawTextItem(const QPointF& p, const QTextItem&) override {
         Texts.push_back({FChanges, FTransform.map(p), FTransform});
         FChanges = {};
@@ -641,4 +649,46 @@ TEST(CanvasText, LentPainterGetsItsStateBack) {
         EXPECT_EQ(painter.font(), own);
         EXPECT_EQ(painter.worldTransform(), transform);
     }
+}
+
+// Lines drawn together leave the pixels their drawing one by one leaves: thin or wide, in any
+// direction, dashed, XOR-drawn (each line on its own: a crossing inverts twice) and into a path;
+// on a vector surface they arrive as one call.
+TEST(CanvasLines, TogetherAsOneByOne) {
+    const std::vector<QLine> lines = {{10, 10, 90, 10}, {10, 11, 90, 11}, {20, 30, 20, 80},
+                                      {30, 30, 80, 70}, {30, 70, 80, 30}, {5, 90, 5, 90}};
+    const TCanvasPen pens[] = {{clBlack, 1, psSolid, pmCopy},
+                               {0x0000FF, 3, psSolid, pmCopy},
+                               {clBlack, 1, psDash, pmCopy},
+                               {0x999999, 1, psSolid, pmXor}};
+    for (const TCanvasPen& pen : pens)
+        for (const bool path : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << pen.Width << " style " << int(pen.Style)
+                                            << " mode " << int(pen.Mode) << (path ? " path" : ""));
+            TImageCanvas one(100, 100), together(100, 100);
+            for (TImageCanvas* c : {&one, &together}) {
+                c->SetPen(pen);
+                if (path) c->BeginPath();
+            }
+            for (const QLine& l : lines)
+                one.Line(l.x1(), l.y1(), l.x2(), l.y2());
+            together.Lines(lines.data(), int(lines.size()));
+            together.Lines(nullptr, 0);
+            for (TImageCanvas* c : {&one, &together})
+                if (path) {
+                    c->EndPath();
+                    c->StrokePath();
+                }
+            EXPECT_GT(InkInBox(one, 0, 0, 99, 99), 0);
+            EXPECT_TRUE(one.Image() == together.Image());
+        }
+
+    TRecordingDevice device;
+    {
+        QPainter painter(&device);
+        TQtCanvas canvas(painter, TQtCanvas::TPainterUse::HandedOver);
+        canvas.Lines(lines.data(), int(lines.size()));
+    }
+    ASSERT_EQ(device.Engine.LineCalls.size(), 1u);
+    EXPECT_EQ(device.Engine.LineCalls[0], lines);
 }

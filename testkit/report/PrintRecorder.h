@@ -44,11 +44,8 @@ public:
         FLog.LineYs.push_back(y1 == y2 ? y1 : x1);
         TImageCanvas::Line(x1, y1, x2, y2);
     }
-    void Lines(const QLine* lines, int count) override {
-        for (int i = 0; i < count; ++i)
-            FLog.LineYs.push_back(lines[i].y1() == lines[i].y2() ? lines[i].y1() : lines[i].x1());
-        TImageCanvas::Lines(lines, count);
-    }
+    // Each line through Line, recorded there once.
+    void Lines(const QLine* lines, int count) override { TCanvas::Lines(lines, count); }
     void DrawImage(int left, int top, int right, int bottom, const QImage& image,
                    const TColor* transparent) override {
         FLog.Images.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));

@@ -36,6 +36,21 @@ int64_t TReadBufferFilter::Read(void* buffer, int64_t count) {
     return done;
 }
 
+bool TReadBufferFilter::ReadUpToZero(QByteArray& bytes) {
+    for (;;) {
+        if (FIndex == FCount && !Refill()) return false;
+        const char* start = FBuffer.data() + FIndex;
+        const auto* zero = static_cast<const char*>(std::memchr(start, '\0', size_t(FCount - FIndex)));
+        const int taken = static_cast<int>((zero ? zero : FBuffer.data() + FCount) - start);
+        bytes.append(start, taken);
+        FIndex += taken;
+        if (zero) {
+            ++FIndex; // the zero itself
+            return true;
+        }
+    }
+}
+
 int64_t TReadBufferFilter::Seek(int64_t offset, TSeekOrigin origin) {
     if (offset != 0) RaiseSeek();
     if (origin == TSeekOrigin::Current) return FWrapped.Position() - FCount + FIndex;

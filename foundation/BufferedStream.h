@@ -26,6 +26,7 @@ public:
     explicit TReadBufferFilter(TStream& wrapped) : TReadFilter(wrapped) {}
 
     int64_t Read(void* buffer, int64_t count) override;
+    bool ReadUpToZero(QByteArray& bytes) override;
     // Only two seeks: offset 0 from the current position (the logical position) and offset
     // 0 from the beginning (rewind). Anything else raises "Only soFromBeginning seek is
     // possible" - and so does asking for the size.

@@ -107,12 +107,7 @@ std::optional<THeldText> HeldText(TStream& stream) {
 // Reads the bytes of a text up to its terminating zero, which is read and not kept.
 QByteArray ReadTextBytes(TStream& stream) {
     QByteArray bytes;
-    char c = 0;
-    for (;;) {
-        if (stream.Read(&c, 1) != 1) throw EStreamError(); // ended inside the text
-        if (c == '\0') break;
-        bytes.append(c);
-    }
+    if (!stream.ReadUpToZero(bytes)) throw EStreamError(); // ended inside the text
     return bytes;
 }
 

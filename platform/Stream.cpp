@@ -17,6 +17,15 @@ std::optional<THeldText> HeldTextAt(TStream& stream) {
     return THeldText{at, start, qsizetype(end ? end - start : size - at), end != nullptr};
 }
 
+bool TStream::ReadUpToZero(QByteArray& bytes) {
+    char c = 0;
+    while (Read(&c, 1) == 1) {
+        if (c == '\0') return true;
+        bytes.append(c);
+    }
+    return false;
+}
+
 int64_t TStream::Size() {
     const int64_t here = Position();
     const int64_t end = Seek(0, TSeekOrigin::End);

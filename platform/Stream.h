@@ -29,6 +29,11 @@ public:
     // Moves the position; returns the new position. Raises EOndaError where not allowed.
     virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
 
+    // Reads up to and past the next zero byte, appending the bytes before it to bytes; false when
+    // the stream ends first (what was there appended). Streams that hold a buffer look for the
+    // zero in it instead of reading a byte at a time.
+    virtual bool ReadUpToZero(QByteArray& bytes);
+
     // The stream's bytes when it holds them all in memory (its position indexes them), so that
     // a reader may look ahead without reading; nullptr for other streams.
     virtual const QByteArray* HeldBytes() const { return nullptr; }

@@ -73,3 +73,23 @@ TEST(ReadBufferFilter, RewindAndForbiddenSeeks) {
     EXPECT_THROW(f.Size(), EOndaError);
     EXPECT_EQ(f.Write("x", 1), 0);
 }
+
+TEST(ReadBufferFilter, TextUpToZeroAcrossTheBufferEdge) {
+    // A zero just before, at and just after the end of the first 8 KiB; the byte after the zero
+    // is the next read, and a last text without its zero gives what there was and false.
+    for (const int zeroAt : {0, 8190, 8191, 8192, 8193, 16384}) {
+        QByteArray data(zeroAt, 'a');
+        data.append('\0');
+        data.append("bc");
+        TCountingStream raw(data);
+        TReadBufferFilter f(raw);
+        QByteArray text("x");
+        ASSERT_TRUE(f.ReadUpToZero(text)) << zeroAt;
+        EXPECT_EQ(text, "x" + QByteArray(zeroAt, 'a')) << zeroAt;
+        EXPECT_EQ(f.Position(), zeroAt + 1) << zeroAt;
+        QByteArray rest;
+        EXPECT_FALSE(f.ReadUpToZero(rest)) << zeroAt;
+        EXPECT_EQ(rest, "bc") << zeroAt;
+        EXPECT_LE(raw.Reads, data.size() / TReadBufferFilter::BufferSize + 2) << zeroAt; // and the one at the end
+    }
+}

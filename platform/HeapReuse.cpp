@@ -41,8 +41,10 @@ long gSavedDecommit = 1;
 bool gAreaReserved = false;
 
 // The address space the heap takes its large blocks from while memory is kept, reserved once
-// (committed only as used). Without it a freed block of that size goes back to the system
-// whole, kept or not.
+// and committed whole (its pages become present only as they are touched). Without it a freed
+// block of that size goes back to the system whole, kept or not; and the heap hands the pages of
+// a block freed into an area committed only as used back to the system at once, so that a
+// page's buffers were faulted in afresh on every page however the options were set.
 constexpr size_t ReuseAreaBytes = size_t(128) << 20;
 #endif
 
@@ -66,7 +68,7 @@ THeapReuse::THeapReuse() {
 #endif
     if (!AllocatorPresent()) return;
 #if ONDA_HEAP_REUSE_OPTIONS
-    if (!gAreaReserved) gAreaReserved = mi_reserve_os_memory(ReuseAreaBytes, false, true) == 0;
+    if (!gAreaReserved) gAreaReserved = mi_reserve_os_memory(ReuseAreaBytes, true, true) == 0;
     gSavedDecommit = mi_option_get(mi_option_allow_decommit);
     mi_option_set(mi_option_allow_decommit, 0);
 #endif

@@ -6,6 +6,7 @@
 #include "ProcessHeap.h"
 #include "Sanitizers.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +14,12 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,6 +122,42 @@ TEST(HeapReuseTest, KeepsFreedMemoryWhileAScopeLives) {
         EXPECT_EQ(THeapReuse::Keeping(), keeps);
     }
     EXPECT_FALSE(THeapReuse::Keeping());
+}
+
+// The buffers a PDF page is compressed through (two of 10 MB, the page's few dozen KB read into
+// one) freed and taken again page after page within one scope come back as present memory: the
+// later pages fault in no page of them anew.
+TEST(HeapReuseTest, APagesBuffersComeBackWithoutFaults) {
+#if ONDA_ADDRESS_SANITIZER || ONDA_THREAD_SANITIZER
+    GTEST_SKIP() << "a sanitizer's heap keeps nothing";
+#else
+    constexpr qsizetype ChunkBytes = qsizetype(10) << 20;
+    constexpr qsizetype PageBytes = qsizetype(56) << 10; // 14 small pages
+    constexpr int Pages = 30;
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    QByteArray content(PageBytes, 'x');
+    const THeapReuse scope;
+    auto page = [&] {
+        QBuffer source(&content);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray out;
+        out.resize(ChunkBytes);
+        const QByteArray in = source.read(ChunkBytes);
+        std::memcpy(out.data(), in.constData(), size_t(in.size()));
+        ASSERT_EQ(in.size(), PageBytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    page(); // the first takes its pages
+    const long before = faults();
+    for (int i = 1; i < Pages; ++i)
+        page();
+    // Taken anew on every page they would be 29 x 28 at least; a few may come from anything else.
+    EXPECT_LT(faults() - before, 28);
+#endif
 }
 
 } // namespace

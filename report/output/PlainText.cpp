@@ -100,19 +100,34 @@ int TrpPlainText::TabbedWidth(TCanvas& canvas, const QString& line, const TrpTab
     }
 }
 
-int TrpPlainText::TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs,
-                                int offset) {
+namespace {
+
+// Draws the pieces of a line between its tabs; the last is measured only when asked for the end.
+int DrawTabbedPieces(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs, int offset,
+                     bool measureEnd) {
     const int start = offset;
     qsizetype from = 0;
     while (true) {
         const qsizetype tab = line.indexOf(u'\t', from);
         const QString piece = line.mid(from, tab < 0 ? -1 : tab - from);
         if (!piece.isEmpty()) canvas.TextOut(x + offset - start, y, piece);
+        if (tab < 0 && !measureEnd) return offset;
         offset += canvas.TextExtent(piece).width();
         if (tab < 0) return offset;
         offset = tabs.Next(offset);
         from = tab + 1;
     }
+}
+
+} // namespace
+
+int TrpPlainText::TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs,
+                                int offset) {
+    return DrawTabbedPieces(canvas, x, y, line, tabs, offset, true);
+}
+
+void TrpPlainText::TabbedLineOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs) {
+    DrawTabbedPieces(canvas, x, y, line, tabs, 0, false);
 }
 
 // ---- Measuring

@@ -98,6 +98,8 @@ public:
     // line's start x lies (tab stops count from the start). Answers the offset after the line.
     static int TabbedTextOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs,
                              int offset = 0);
+    // The same where nothing follows on the line: its last piece is drawn without being measured.
+    static void TabbedLineOut(TCanvas& canvas, int x, int y, const QString& line, const TrpTabStops& tabs);
 
     // A full-justified line: the text to draw (a line without inner spaces gets one between
     // every two characters) and the pixels to add at each of its inner spaces, as many as

@@ -54,7 +54,11 @@ void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringLis
         const bool paragraphEnd = lines[i].contains(marker);
         QString line = lines[i];
         line.remove(marker);
-        const int lineWidth = TrpPlainText::TabbedWidth(canvas, line, tabs);
+        // A line's width places it when it is aligned right or centred, and tells whether it
+        // needs a clip; a line from the left with tabs is drawn without measuring it.
+        const bool fromLeft =
+            command.TextAlignment() == taLeftJustified || command.TextAlignment() == taFullJustified;
+        const int lineWidth = fromLeft && tabs ? 0 : TrpPlainText::TabbedWidth(canvas, line, tabs);
         int x = left;
         switch (command.TextAlignment()) {
         case taLeftJustified:
@@ -69,7 +73,7 @@ void DrawTextLines(TCanvas& canvas, const TrpDrawText& command, const QStringLis
             continue;
         }
         if (tabs) {
-            TrpPlainText::TabbedTextOut(canvas, x, y, line, *tabs);
+            TrpPlainText::TabbedLineOut(canvas, x, y, line, *tabs);
             continue;
         }
         // A line that lies within the box needs no clip: each clip changes the page's state (a

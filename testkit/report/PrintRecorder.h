@@ -22,6 +22,13 @@ struct TPrintLog {
     std::vector<int> LineYs;   // y of every horizontal stroke; x of every vertical one
     std::vector<QRect> Images; // where pictures went
     int Clips = 0;             // clip regions set
+    struct TText {
+        int X;
+        QString Text;
+        int Width; // as the canvas measures it
+    };
+    std::vector<TText> Texts;  // every text drawn, in order
+    QStringList Measured;      // every text measured, in order
     bool Ended = false;
     bool Aborted = false;
     QString Title;
@@ -38,7 +45,12 @@ public:
     void TextOut(int x, int y, const QString& text) override {
         QString& page = FLog.Pages.back();
         page += (page.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        FLog.Texts.push_back({x, text, TImageCanvas::TextExtent(text).width()});
         TImageCanvas::TextOut(x, y, text);
+    }
+    QSize TextExtent(const QString& text) override {
+        FLog.Measured << text;
+        return TImageCanvas::TextExtent(text);
     }
     void Line(int x1, int y1, int x2, int y2) override {
         FLog.LineYs.push_back(y1 == y2 ? y1 : x1);

@@ -366,6 +366,47 @@ TEST(PrinterDevice, OnlyALineBeyondItsBoxIsClipped) {
     EXPECT_EQ(run.Log.Clips, 2);
 }
 
+TEST(PrinterDevice, MemoLinesWithTabsInEachAlignment) {
+    // Boxes of 5 inches from 1 inch, a tab stop an inch into the line, at 72 pixels an inch: a
+    // line from the left starts at the box and is not measured as a whole; one aligned right
+    // ends at the box's right; a centred one halves the room left.
+    TPrintRun run(1);
+    const TrpTextAlignment alignments[] = {taLeftJustified, taRightJustified, taCentered};
+    run.Report.ExtraCommand = [&](TrpPage& page) {
+        int top = 10000;
+        for (const TrpTextAlignment alignment : alignments) {
+            auto* memo = new TrpDrawText;
+            memo->IsMemo = memo->WordWrap = true;
+            memo->WrappedText = {QStringLiteral("Presa\tPT")};
+            memo->TabStopPositions = {QStringLiteral("25400")};
+            memo->SetTextAlignment(alignment);
+            memo->Left = 25400;
+            memo->Top = top;
+            memo->Width = 127000;
+            memo->Height = 8000;
+            memo->SetPage(&page);
+            top += 10000;
+        }
+    };
+    run.Device->RequestPages();
+    std::vector<TPrintLog::TText> pieces;
+    for (const TPrintLog::TText& text : run.Log.Texts)
+        if (text.Text == QLatin1String("Presa") || text.Text == QLatin1String("PT")) pieces.push_back(text);
+    ASSERT_EQ(pieces.size(), 6u);
+    const int left = pieces[0].X;
+    const int right = left + 360;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pieces[2 * i].Text, QLatin1String("Presa"));
+        EXPECT_EQ(pieces[2 * i + 1].X - pieces[2 * i].X, 72) << i; // the tab stop
+    }
+    const int width = 72 + pieces[1].Width;
+    EXPECT_EQ(pieces[3].X + pieces[3].Width, right);
+    EXPECT_EQ(pieces[2].X, right - width);
+    EXPECT_NEAR(pieces[4].X, left + (360 - width) / 2, 1);
+    // Only the aligned lines are measured whole; no line's last piece is measured to draw it.
+    EXPECT_EQ(run.Log.Measured.count(QStringLiteral("PT")), 2); // right and centred, once each
+}
+
 TEST(PrinterDevice, AutoSizedTexts) {
     TPrintRun run(1);
     TrpPage* drawnOn = nullptr;

@@ -308,6 +308,31 @@ TEST_F(Engine, KeepTogetherFreesTheBookmarksOfTheRecordsItLetsGo) {
     EXPECT_EQ(freed, std::set<TrpBookmark>({0, 19, 29}));
 }
 
+// Over many pages the moment a kept-together group saves and the records the report keeps of
+// its pages stand apart: renewing the group's moment at each header lets go of the group's own
+// record only, so that no bookmark is freed twice (the page records' bookmarks, still held, were
+// freed again at every page, more often the longer the report).
+TEST_F(Engine, KeepTogetherFreesEachBookmarkOnceOverManyPages) {
+    QStringList names;
+    for (int group = 0; group < 60; ++group)
+        names += Numbered(QStringLiteral("G%1-").arg(group, 2, 10, QLatin1Char('0')), 4);
+    TRows rows(names, [&] {
+        QStringList keys;
+        for (const QString& name : names)
+            keys << name.left(3);
+        return keys;
+    }());
+    std::map<TrpBookmark, int> freed;
+    rows.Pipeline.OnFreeBookmark = [&](TrpBookmark bookmark) { ++freed[bookmark]; };
+    auto report = NewReport(rows);
+    AddGroup(*report, rows, QStringLiteral("GROUP"))->SetKeepTogether(true);
+    const std::vector<TPageCopy> pages = Run(*report);
+    ASSERT_GE(pages.size(), 10u);
+    ASSERT_FALSE(freed.empty());
+    for (const auto& [bookmark, times] : freed)
+        EXPECT_EQ(times, 1) << "bookmark " << bookmark;
+}
+
 // A group kept together meets the page end at every place: its header, rows and footer print
 // on one page, never a header alone at the foot of a page nor a footer alone at the top of the
 // next. The group of one, two or three rows follows a first group of 16 to 23 rows (units of 10

@@ -204,7 +204,7 @@ void TrpCacheManager::Renew() {
         return;
     }
     // As ClearCache, then Build, would leave them, but for the streams' bytes.
-    ForEachObject(false, [](TrpCacheable* object) {
+    ForEachObject(true, [](TrpCacheable* object) {
         object->DumpCache(0);
         object->CachePageCount = -1;
     });
@@ -382,7 +382,10 @@ void TrpCacheManager::Dump(int page) {
 }
 
 void TrpCacheManager::ClearCache() {
-    ForEachObject(false, [](TrpCacheable* object) {
+    // Each object lets go of its records in this manager's streams, which it is told first: it
+    // may stand in another manager's streams since (the report's pages and a kept-together
+    // group's moment cache the same objects), whose records are not this manager's to let go.
+    ForEachObject(true, [](TrpCacheable* object) {
         object->DumpCache(0);
         object->CachePageCount = -1;
     });

@@ -16,11 +16,17 @@
 
 namespace {
 
+// The template file's folder, removed with the process's end (the sheet itself is left to it).
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
 struct TTemplateSheet {
     TTemplateSheet() {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         Renew();
-        Path = Dir.filePath(QStringLiteral("fuzz.qmt"));
+        Path = Folder().filePath(QStringLiteral("fuzz.qmt"));
     }
     // A new project whose links have symbols too, as every article of a real catalogue has.
     void Renew() {
@@ -32,7 +38,6 @@ struct TTemplateSheet {
                     Fixture->Catalogue.FindDeviceItem(QString::fromLatin1(code), sheetkit::LibraryGuid))
                 item->Symbol = editkit::DeviceSymbol(renderer, 40, 40, 0x00FFFF);
     }
-    QTemporaryDir Dir;
     QString Path;
     std::unique_ptr<editkit::TEditFixture> Fixture;
 };

@@ -214,7 +214,11 @@ void TrpOutlineReportNodeCreator::HandlePageBreak() {
 // ---- Group node creator
 
 TrpGroup* TrpOutlineGroupNodeCreator::Group() const {
-    return dynamic_cast<TrpGroup*>(Component);
+    if (Component != FGroupOf) {
+        FGroupOf = Component;
+        FGroup = dynamic_cast<TrpGroup*>(Component);
+    }
+    return FGroup;
 }
 
 void TrpOutlineGroupNodeCreator::SubscribeToEvents() {

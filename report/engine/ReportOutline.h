@@ -142,6 +142,10 @@ private:
     TrpOutlineNode* FFirstNode = nullptr;
     bool FHeaderVisible = false;
     TrpOutlineNode* FPreviousNode = nullptr;
+    // The component as a group, worked out again only when the component changes: the creator
+    // hears of every detail band's generation, twice a record.
+    mutable const TrpCommunicator* FGroupOf = nullptr;
+    mutable TrpGroup* FGroup = nullptr;
 };
 
 // The outline builder of one report.

@@ -16,10 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <thread>
 #include <cstring>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 

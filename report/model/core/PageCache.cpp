@@ -203,13 +203,13 @@ void TrpCacheManager::Renew() {
         Reset();
         return;
     }
-    // As ClearCache, then Build, would leave them, but for the streams' bytes.
+    // As ClearCache, then Build, would leave them, but for the streams' bytes: each object told
+    // its stream, count and position here, its records let go of, no page cached.
     ForEachObject(true, [](TrpCacheable* object) {
         object->DumpCache(0);
         object->CachePageCount = -1;
     });
     FPageCount = -1;
-    ForEachObject(true, [](TrpCacheable*) {});
 }
 
 void TrpCacheManager::Build() {

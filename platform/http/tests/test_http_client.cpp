@@ -19,6 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -44,41 +45,65 @@ std::string FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString();
 }
 
-// The process's resident memory, sampled every two milliseconds on a thread of its own while
-// the object lives: the highest seen above what it was at the start.
-class TPeakRss {
+// What the process holds while the object lives, sampled every two milliseconds on a thread of
+// its own: the highest seen above what it was at the start, of the heap's blocks in use and of
+// resident memory. The heap's blocks are what the client and the network stack hold; resident
+// memory also counts what the C library's heap keeps of blocks already freed (how much depends on
+// how the threads happened to take turns) and pages of code first run meanwhile, so it is only
+// reported.
+class TPeakHeld {
 public:
-    TPeakRss() : FBase(Rss()), FPeak(FBase) {
+    TPeakHeld() : FBaseHeap(HeapInUse()), FBaseRss(Rss()), FPeakHeap(FBaseHeap), FPeakRss(FBaseRss) {
         FThread = std::thread([this] {
             while (!FStop) {
-                const qint64 now = Rss();
-                if (now > FPeak) FPeak = now;
+                Sample();
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
     }
-    ~TPeakRss() {
+    ~TPeakHeld() { Stop(); }
+    // Stops sampling, after a last sample.
+    void Stop() {
+        if (!FThread.joinable()) return;
         FStop = true;
         FThread.join();
+        Sample();
     }
-    qint64 Rise() const { return FPeak - FBase; }
+    qint64 HeapRise() const { return FPeakHeap - FBaseHeap; }
+    qint64 RssRise() const { return FPeakRss - FBaseRss; }
 
+private:
+    static qint64 HeapInUse() {
+#if defined(__GLIBC__)
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+#else
+        return Rss();
+#endif
+    }
     static qint64 Rss() {
         std::ifstream statm("/proc/self/statm");
         qint64 size = 0, resident = 0;
         statm >> size >> resident;
         return resident * sysconf(_SC_PAGESIZE);
     }
+    void Sample() {
+        const qint64 heap = HeapInUse();
+        if (heap > FPeakHeap) FPeakHeap = heap;
+        const qint64 rss = Rss();
+        if (rss > FPeakRss) FPeakRss = rss;
+    }
 
-private:
-    const qint64 FBase;
-    std::atomic<qint64> FPeak;
+    const qint64 FBaseHeap;
+    const qint64 FBaseRss;
+    std::atomic<qint64> FPeakHeap;
+    std::atomic<qint64> FPeakRss;
     std::atomic<bool> FStop{false};
     std::thread FThread;
 };
 
-// Under AddressSanitizer freed memory stays quarantined (256 MB by default), so resident memory
-// says nothing of what the client holds.
+// AddressSanitizer's heap answers no question of the C library's about its blocks, and keeps freed
+// memory quarantined (256 MB by default): neither figure says what the client holds.
 #if ONDA_ADDRESS_SANITIZER
 constexpr bool MemoryIsMeasurable = false;
 #else
@@ -416,13 +441,10 @@ TEST(HttpClient, ALongAnswerIsWrittenAsItArrivesAndStopsAtItsCap) {
         ASSERT_NE(server.Port(), 0);
         THttpClient client;
         THttpResult result;
-        qint64 rise = 0;
-        {
-            const TPeakRss peak;
-            client.GetToFile(QUrl(server.Address("/getqmd")), c.Cap, folder.path(), "ondaschema-program");
-            result = Wait(client);
-            rise = peak.Rise();
-        }
+        TPeakHeld peak;
+        client.GetToFile(QUrl(server.Address("/getqmd")), c.Cap, folder.path(), "ondaschema-program");
+        result = Wait(client);
+        peak.Stop();
         EXPECT_EQ(result.Ok, c.Ok) << c.Name << ": " << result.Error.toStdString();
         if (c.Ok) {
             EXPECT_EQ(QFileInfo(result.FileName).size(), c.Sent) << c.Name;
@@ -435,9 +457,11 @@ TEST(HttpClient, ALongAnswerIsWrittenAsItArrivesAndStopsAtItsCap) {
             EXPECT_EQ(FilesIn(folder.path()), "") << c.Name << ": no partial file";
         }
         if (MemoryIsMeasurable) {
-            EXPECT_LT(rise, 64 * MiB) << c.Name << ": peak resident memory rose by " << rise;
+            EXPECT_LT(peak.HeapRise(), 64 * MiB)
+                << c.Name << ": the heap's blocks in use rose by " << peak.HeapRise();
         }
-        std::cout << c.Name << ": peak resident memory rose by " << rise / 1024 << " KiB\n";
+        std::cout << c.Name << ": the heap's blocks in use rose by " << peak.HeapRise() / 1024
+                  << " KiB at most, resident memory by " << peak.RssRise() / 1024 << " KiB\n";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -78,15 +79,16 @@ TrpCommunicator::TrpCommunicator(TrpOwner* owner) {
 
 TrpCommunicator::~TrpCommunicator() {
     FDestroying = true;
-    for (TSendGuard* guard : FSendGuards)
-        guard->Destroyed = true;
+    if (FEvents)
+        for (TSendGuard* guard : FEvents->SendGuards)
+            guard->Destroyed = true;
     // Every linked object is told, from the last to the first, and drops this one.
     while (!FNotifyList.empty()) {
         TrpCommunicator* other = FNotifyList.back();
         FNotifyList.pop_back();
         other->Notify(this, opFreeing);
     }
-    FEventNotifyList.clear();
+    FEvents.reset();
     RemoveFromOwner();
 }
 
@@ -210,7 +212,7 @@ void TrpCommunicator::Notify(TrpCommunicator* sender, int operation) {
     if (OnNotify) OnNotify(sender, operation);
     if (operation == opFreeing) {
         Erase(FNotifyList, sender);
-        if (Erase(FEventNotifyList, sender)) ++FEventListVersion;
+        if (FEvents && Erase(FEvents->Subscribers, sender)) ++FEvents->Version;
     }
 }
 
@@ -229,16 +231,19 @@ int TrpCommunicator::AddNotifyTarget(TrpCommunicator* other) {
 
 void TrpCommunicator::RemoveNotifyTarget(TrpCommunicator* other) {
     // A subscription needs the link: unlinking ends it on either side.
-    if (Erase(FEventNotifyList, other)) ++FEventListVersion;
+    if (FEvents && Erase(FEvents->Subscribers, other)) ++FEvents->Version;
     if (Erase(FNotifyList, other)) other->RemoveNotifyTarget(this);
 }
 
 void TrpCommunicator::AddEventNotify(TrpCommunicator* subscriber) {
-    if (!subscriber || subscriber == this || Contains(FEventNotifyList, subscriber)) return;
-    FEventNotifyList.push_back(subscriber);
-    ++FEventListVersion;
+    if (!subscriber || subscriber == this) return;
+    if (!FEvents) FEvents = std::make_unique<TEvents>();
+    std::vector<TrpCommunicator*>& subscribers = FEvents->Subscribers;
+    if (Contains(subscribers, subscriber)) return;
+    subscribers.push_back(subscriber);
+    ++FEvents->Version;
     if (!subscriber->GetEventOrderKey().isEmpty())
-        std::stable_sort(FEventNotifyList.begin(), FEventNotifyList.end(),
+        std::stable_sort(subscribers.begin(), subscribers.end(),
                          [](const TrpCommunicator* a, const TrpCommunicator* b) {
                              return a->GetEventOrderKey().compare(b->GetEventOrderKey(), Qt::CaseInsensitive) < 0;
                          });
@@ -246,13 +251,13 @@ void TrpCommunicator::AddEventNotify(TrpCommunicator* subscriber) {
 }
 
 void TrpCommunicator::RemoveEventNotify(TrpCommunicator* subscriber) {
-    if (!Erase(FEventNotifyList, subscriber)) return;
-    ++FEventListVersion;
+    if (!FEvents || !Erase(FEvents->Subscribers, subscriber)) return;
+    ++FEvents->Version;
     RemoveNotifyTarget(subscriber);
 }
 
 void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) {
-    if (eventId < 0 || eventId > 255 || FEventNotifyList.empty()) return;
+    if (eventId < 0 || eventId > 255 || !FEvents || FEvents->Subscribers.empty()) return;
     // Most events have no subscriber that takes them: the list is not copied for those.
     if (!HasEventSubscriber(eventId)) return;
     // The subscribers as they stand when the send begins; the few that most objects have are
@@ -260,37 +265,43 @@ void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpP
     constexpr size_t FewSubscribers = 8;
     TrpCommunicator* few[FewSubscribers] = {};
     std::vector<TrpCommunicator*> many;
-    const size_t count = FEventNotifyList.size();
+    TEvents& events = *FEvents; // lives as long as this object
+    const size_t count = events.Subscribers.size();
     TrpCommunicator* const* snapshot = few;
     if (count <= FewSubscribers) {
-        std::copy(FEventNotifyList.begin(), FEventNotifyList.end(), few);
+        std::copy(events.Subscribers.begin(), events.Subscribers.end(), few);
     } else {
-        many = FEventNotifyList;
+        many = events.Subscribers;
         snapshot = many.data();
     }
-    const uint64_t version = FEventListVersion;
+    const uint64_t version = events.Version;
     // Tells this send when a subscriber frees this object; leaves the guard list however the
     // send ends.
     struct TScope {
-        TrpCommunicator* Self;
+        TEvents& Events;
         TSendGuard Guard;
         ~TScope() {
-            if (!Guard.Destroyed) Erase(Self->FSendGuards, &Guard);
+            if (!Guard.Destroyed) Erase(Events.SendGuards, &Guard);
         }
-    } scope{this, {}};
-    FSendGuards.push_back(&scope.Guard);
+    } scope{events, {}};
+    events.SendGuards.push_back(&scope.Guard);
     for (size_t i = 0; i < count; ++i) {
         TrpCommunicator* subscriber = snapshot[i];
-        if (FEventListVersion != version && !Contains(FEventNotifyList, subscriber)) continue;
+        if (events.Version != version && !Contains(events.Subscribers, subscriber)) continue;
         if (!subscriber->FAcceptedEvents.test(size_t(eventId))) continue;
         subscriber->EventNotify(sender, eventId, params);
         if (scope.Guard.Destroyed) return; // a subscriber freed this object
     }
 }
 
+TrpCommunicator* TrpCommunicator::GetEventSubscriber(int index) const {
+    if (!FEvents) throw std::out_of_range("TrpCommunicator::GetEventSubscriber");
+    return FEvents->Subscribers.at(static_cast<size_t>(index));
+}
+
 bool TrpCommunicator::HasEventSubscriber(int eventId) const {
-    if (eventId < 0 || eventId > 255) return false;
-    return std::any_of(FEventNotifyList.begin(), FEventNotifyList.end(),
+    if (eventId < 0 || eventId > 255 || !FEvents) return false;
+    return std::any_of(FEvents->Subscribers.begin(), FEvents->Subscribers.end(),
                        [&](const TrpCommunicator* s) { return s->FAcceptedEvents.test(size_t(eventId)); });
 }
 

@@ -15,6 +15,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TrpCommunicator;
@@ -72,6 +73,30 @@ bool IsValidIdentifier(const QString& name);
 // ("Label" and components "rpLabel1", "rpLabel2" give "Label3"); a number whose result names
 // another component already is passed over.
 QString MakeUniqueComponentName(const TrpOwner* owner, const QString& base, const TrpCommunicator* component);
+
+// A handler an object may be given: the size of a pointer, as most objects never get one.
+// Assigned like a std::function (a callable or nullptr), called like one when set.
+template <typename Signature>
+class TrpHandlerSlot {
+public:
+    template <typename F>
+    TrpHandlerSlot& operator=(F&& function) {
+        FFunction = std::make_unique<std::function<Signature>>(std::forward<F>(function));
+        return *this;
+    }
+    TrpHandlerSlot& operator=(std::nullptr_t) {
+        FFunction.reset();
+        return *this;
+    }
+    explicit operator bool() const { return FFunction && *FFunction; }
+    template <typename... TArgs>
+    void operator()(TArgs&&... args) const {
+        (*FFunction)(std::forward<TArgs>(args)...);
+    }
+
+private:
+    std::unique_ptr<std::function<Signature>> FFunction;
+};
 
 class TrpCommunicator : public TrpOwner {
 public:
@@ -136,8 +161,8 @@ public:
 
     void AddEventNotify(TrpCommunicator* subscriber);
     void RemoveEventNotify(TrpCommunicator* subscriber);
-    int GetEventSubscriberCount() const { return static_cast<int>(FEventNotifyList.size()); }
-    TrpCommunicator* GetEventSubscriber(int index) const { return FEventNotifyList.at(static_cast<size_t>(index)); }
+    int GetEventSubscriberCount() const { return FEvents ? static_cast<int>(FEvents->Subscribers.size()) : 0; }
+    TrpCommunicator* GetEventSubscriber(int index) const;
     // Calls EventNotify of every subscriber that accepts the number, in order, on a snapshot of
     // the subscribers taken before the first call: one that left meanwhile is skipped, one that
     // came is not called this time. Numbers outside 0-255 reach nobody.
@@ -149,8 +174,8 @@ public:
     bool AcceptsEvent(int eventId) const { return eventId >= 0 && eventId < 256 && FAcceptedEvents.test(size_t(eventId)); }
 
     // Called before the base reaction of Notify and by the base EventNotify.
-    std::function<void(TrpCommunicator* sender, int operation)> OnNotify;
-    std::function<void(TrpCommunicator* sender, int eventId, TrpParamList* params)> OnEventNotify;
+    TrpHandlerSlot<void(TrpCommunicator* sender, int operation)> OnNotify;
+    TrpHandlerSlot<void(TrpCommunicator* sender, int eventId, TrpParamList* params)> OnEventNotify;
 
 protected:
     // The user name that a component name gives: without the two letters that follow the class
@@ -174,9 +199,15 @@ private:
     bool FDestroying = false;
     uint16_t FDesignState = 0;
     std::vector<TrpCommunicator*> FNotifyList;
-    std::vector<TrpCommunicator*> FEventNotifyList;
-    uint64_t FEventListVersion = 0;
-    std::vector<TSendGuard*> FSendGuards;
+    // The subscribers to this object's events, a number that changes whenever they do, and the
+    // sends under way; made with the first subscriber (most objects never have one, an outline's
+    // many nodes among them).
+    struct TEvents {
+        std::vector<TrpCommunicator*> Subscribers;
+        uint64_t Version = 0;
+        std::vector<TSendGuard*> SendGuards;
+    };
+    std::unique_ptr<TEvents> FEvents;
     std::bitset<256> FAcceptedEvents;
     QString FUserName;
 };

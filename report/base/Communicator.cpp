@@ -28,14 +28,19 @@ bool IsAsciiLetter(QChar c) {
 // ---- TrpOwner ----
 
 TrpOwner::~TrpOwner() {
-    for (TrpCommunicator* component : FComponents)
+    for (TrpCommunicator* component : Components())
         component->FOwner = nullptr;
+}
+
+const std::vector<TrpCommunicator*>& TrpOwner::Components() const {
+    static const std::vector<TrpCommunicator*> none;
+    return FComponents ? *FComponents : none;
 }
 
 TrpCommunicator* TrpOwner::FindComponent(const QString& name) const {
     if (name.isEmpty()) return nullptr;
-    for (TrpCommunicator* component : FComponents)
-        if (component->Name().compare(name, Qt::CaseInsensitive) == 0) return component;
+    for (TrpCommunicator* component : Components())
+        if (component->NameText().compare(name, Qt::CaseInsensitive) == 0) return component;
     return nullptr;
 }
 
@@ -92,26 +97,39 @@ TrpCommunicator::~TrpCommunicator() {
     RemoveFromOwner();
 }
 
+const QString& TrpCommunicator::NoText() {
+    static const QString none;
+    return none;
+}
+
+TrpCommunicator::TNames& TrpCommunicator::Names() {
+    if (!FNames) FNames = std::make_unique<TNames>();
+    return *FNames;
+}
+
 void TrpCommunicator::InsertIntoOwner(TrpOwner* owner) {
     FOwner = owner;
-    owner->FComponents.push_back(this);
+    if (!owner->FComponents) owner->FComponents = std::make_unique<std::vector<TrpCommunicator*>>();
+    owner->FComponents->push_back(this);
 }
 
 void TrpCommunicator::RemoveFromOwner() {
-    if (FOwner) Erase(FOwner->FComponents, this);
+    if (FOwner && FOwner->FComponents) Erase(*FOwner->FComponents, this);
     FOwner = nullptr;
 }
 
 bool TrpCommunicator::SetName(const QString& name) {
-    if (name == FName) return true;
+    if (name == NameText()) return true;
     if (!name.isEmpty() && !IsValidIdentifier(name)) return false;
     if (FOwner) {
         const TrpCommunicator* holder = FOwner->FindComponent(name);
         if (holder && holder != this) return false;
     }
     // The user name follows the component name when it was derived from it (or never set).
-    const bool follows = FUserName.isEmpty() || FUserName == FName || FUserName == FName.mid(2);
-    FName = name;
+    const QString& oldName = NameText();
+    const QString& userName = UserNameText();
+    const bool follows = userName.isEmpty() || userName == oldName || userName == oldName.mid(2);
+    if (!name.isEmpty() || FNames) Names().Name = name;
     if (FReading && !(FDesignState & dsPasting)) return true;
     if (follows) DeriveUserName();
     SendEventNotify(this, evNameChanged, nullptr);
@@ -125,13 +143,13 @@ QString TrpCommunicator::UserNameFromComponentName(const QString& componentName)
 }
 
 void TrpCommunicator::DeriveUserName() {
-    QString derived = UserNameFromComponentName(FName);
+    QString derived = UserNameFromComponentName(NameText());
     if (!IsValidUserName(derived)) derived = MakeUniqueUserName(this);
     SetUserName(derived);
 }
 
 void TrpCommunicator::Loaded() {
-    if (FUserName.isEmpty() && !FName.isEmpty()) DeriveUserName();
+    if (UserNameText().isEmpty() && !NameText().isEmpty()) DeriveUserName();
 }
 
 void TrpCommunicator::AddDesignState(uint16_t flags) {
@@ -159,8 +177,8 @@ void TrpCommunicator::SetUserName(const QString& name) {
             if (!holder || holder == this) break;
         }
     }
-    if (taken == FUserName) return;
-    FUserName = taken;
+    if (taken == UserNameText()) return;
+    Names().UserName = taken;
     NotifyAll(opUserNameChange);
 }
 
@@ -174,13 +192,14 @@ void TrpCommunicator::SetOwnerComponent(TrpOwner* owner) {
     if (owner == FOwner) return;
     RemoveFromOwner();
     if (!owner) return;
-    const TrpCommunicator* nameHolder = owner->FindComponent(FName);
+    const TrpCommunicator* nameHolder = owner->FindComponent(NameText());
     InsertIntoOwner(owner);
-    if (nameHolder) FName = MakeUniqueComponentName(owner, ComponentNameBase(), this);
+    if (nameHolder) Names().Name = MakeUniqueComponentName(owner, ComponentNameBase(), this);
     bool userNameTaken = false;
-    for (const TrpCommunicator* other : owner->FComponents)
-        userNameTaken = userNameTaken || (other != this && !FUserName.isEmpty() &&
-                                          other->UserName().compare(FUserName, Qt::CaseInsensitive) == 0);
+    const QString& userName = UserNameText();
+    for (const TrpCommunicator* other : owner->Components())
+        userNameTaken = userNameTaken || (other != this && !userName.isEmpty() &&
+                                          other->UserName().compare(userName, Qt::CaseInsensitive) == 0);
     if (userNameTaken) SetUserName(MakeUniqueUserName(this));
 }
 
@@ -198,7 +217,7 @@ bool TrpCommunicator::IsValidUserName(const QString& name) const {
 TrpCommunicator* TrpCommunicator::FindUserName(const QString& name) const {
     if (const TrpCommunicator* parent = GetCommunicatorParent()) return parent->FindUserName(name);
     if (!FOwner) return nullptr;
-    for (TrpCommunicator* component : FOwner->FComponents)
+    for (TrpCommunicator* component : FOwner->Components())
         if (component->UserName().compare(name, Qt::CaseInsensitive) == 0) return component;
     return nullptr;
 }

@@ -56,14 +56,16 @@ public:
     TrpOwner& operator=(const TrpOwner&) = delete;
     virtual ~TrpOwner();
 
-    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TrpCommunicator* Component(int index) const { return FComponents.at(static_cast<size_t>(index)); }
+    int ComponentCount() const { return FComponents ? static_cast<int>(FComponents->size()) : 0; }
+    TrpCommunicator* Component(int index) const { return Components().at(static_cast<size_t>(index)); }
     // The component of that name (without regard to case); null for none or the empty name.
     TrpCommunicator* FindComponent(const QString& name) const;
 
 private:
     friend class TrpCommunicator;
-    std::vector<TrpCommunicator*> FComponents;
+    // The components owned, made with the first (most report objects own none).
+    const std::vector<TrpCommunicator*>& Components() const;
+    std::unique_ptr<std::vector<TrpCommunicator*>> FComponents;
 };
 
 // True for a letter or "_" followed by letters, digits and "_" (ASCII).
@@ -109,7 +111,7 @@ public:
 
     // ---- The component ----
     TrpOwner* Owner() const { return FOwner; }
-    QString Name() const { return FName; }
+    QString Name() const { return NameText(); }
     // Renames the component (see the rename rule in the source); false when the name is no
     // identifier or another component of the owner bears it.
     virtual bool SetName(const QString& name);
@@ -130,7 +132,7 @@ public:
     virtual void Changed() {}
 
     // ---- Names ----
-    virtual QString UserName() const { return FUserName; }
+    virtual QString UserName() const { return UserNameText(); }
     virtual void SetUserName(const QString& name);
     // Moves the object to another name space, giving it a new user name when the old one is
     // taken there (and a new component name when that is).
@@ -194,7 +196,6 @@ private:
     void RemoveFromOwner();
 
     TrpOwner* FOwner = nullptr;
-    QString FName;
     bool FReading = false;
     bool FDestroying = false;
     uint16_t FDesignState = 0;
@@ -209,5 +210,15 @@ private:
     };
     std::unique_ptr<TEvents> FEvents;
     std::bitset<256> FAcceptedEvents;
-    QString FUserName;
+    // The component name and the user name, made with the first that is not empty (an outline's
+    // many nodes have neither).
+    struct TNames {
+        QString Name;
+        QString UserName;
+    };
+    static const QString& NoText();
+    const QString& NameText() const { return FNames ? FNames->Name : NoText(); }
+    const QString& UserNameText() const { return FNames ? FNames->UserName : NoText(); }
+    TNames& Names();
+    std::unique_ptr<TNames> FNames;
 };

@@ -136,11 +136,6 @@ TrpDrawCommand* TrpPage::GetClickable(int index) const {
     return (*FClickables)[size_t(index)];
 }
 
-TrpDrawCommand* TrpPage::GetOutlineDrawCommand() const {
-    for (int i = 0; i < ChildCount(); ++i)
-        if (GetDrawCommand(i)->IsOutlineCommand()) return GetDrawCommand(i);
-    return nullptr;
-}
 
 void TrpPage::AddDrawCommand(TrpDrawCommand* command) {
     if (!command || command->Parent() == this) return;
@@ -162,6 +157,7 @@ void TrpPage::UpdateDrawCommands(TrpDevice* device) {
 }
 
 void TrpPage::Listed(TrpDrawCommand* command) {
+    if (command->IsOutlineCommand()) FOutlineCommand = command;
     if (command->IsUpdateable()) {
         if (!FUpdateables) FUpdateables = std::make_unique<TList>();
         FUpdateables->push_back(command);
@@ -195,6 +191,7 @@ int TrpPage::RemoveChild(TrpRelative* child) {
     const auto* command = static_cast<const TrpDrawCommand*>(child);
     Unlist(FClickables, command);
     Unlist(FUpdateables, command);
+    if (command == FOutlineCommand) FOutlineCommand = nullptr;
     return index;
 }
 

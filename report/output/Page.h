@@ -92,7 +92,7 @@ public:
             if (auto* found = dynamic_cast<T*>(GetChild(i))) return found;
         return nullptr;
     }
-    TrpDrawCommand* GetOutlineDrawCommand() const;
+    TrpDrawCommand* GetOutlineDrawCommand() const { return FOutlineCommand; }
 
     // The children are draw commands; the lists follow them.
     void AddChild(TrpRelative* child) override;
@@ -111,6 +111,7 @@ private:
 
     std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
     std::unique_ptr<TList> FClickables;  // exists only while it holds a command
+    TrpDrawCommand* FOutlineCommand = nullptr; // the one outline command among the commands
     std::unique_ptr<TList> FUpdateables; // likewise
     std::vector<std::weak_ptr<TMoment>> FMoments;
 };

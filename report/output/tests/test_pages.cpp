@@ -106,11 +106,25 @@ TEST(PageRequest, Merge) {
 
 TEST(Page, OutlineClickableAndUpdateableLists) {
     TrpPage page;
-    Put<TrpOutlineDrawCommand>(page);
+    auto* outline = Put<TrpOutlineDrawCommand>(page);
+    EXPECT_EQ(page.GetOutlineDrawCommand(), outline);
     auto second = std::make_unique<TrpOutlineDrawCommand>();
     EXPECT_THROW(second->SetPage(&page), EOutlineError);
     EXPECT_EQ(page.GetDrawCommandCount(), 1);
     EXPECT_EQ(second->Page(), nullptr);
+    // The page knows its outline command only while it holds it: taken off, freed or cleared,
+    // another takes its place.
+    page.RemoveDrawCommand(outline);
+    EXPECT_EQ(page.GetOutlineDrawCommand(), nullptr);
+    second->SetPage(&page);
+    EXPECT_EQ(page.GetOutlineDrawCommand(), second.get());
+    second.reset();
+    EXPECT_EQ(page.GetOutlineDrawCommand(), nullptr);
+    outline->SetPage(&page);
+    page.Clear();
+    EXPECT_EQ(page.GetOutlineDrawCommand(), nullptr);
+    Put<TrpOutlineDrawCommand>(page);
+    EXPECT_NE(page.GetOutlineDrawCommand(), nullptr);
 
     auto clickable = std::make_unique<TrpDrawText>();
     clickable->Clickable = true;

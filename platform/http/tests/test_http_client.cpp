@@ -102,9 +102,9 @@ private:
     std::thread FThread;
 };
 
-// AddressSanitizer's heap answers no question of the C library's about its blocks, and keeps freed
-// memory quarantined (256 MB by default): neither figure says what the client holds.
-#if ONDA_ADDRESS_SANITIZER
+// A sanitizer's heap answers no question of the C library's about its blocks, and AddressSanitizer
+// keeps freed memory quarantined (256 MB by default): neither figure says what the client holds.
+#if ONDA_ADDRESS_SANITIZER || ONDA_THREAD_SANITIZER
 constexpr bool MemoryIsMeasurable = false;
 #else
 constexpr bool MemoryIsMeasurable = true;

@@ -307,7 +307,7 @@ void TrpCommunicator::SendEventNotify(TrpCommunicator* sender, int eventId, TrpP
     for (size_t i = 0; i < count; ++i) {
         TrpCommunicator* subscriber = snapshot[i];
         if (events.Version != version && !Contains(events.Subscribers, subscriber)) continue;
-        if (!subscriber->FAcceptedEvents.test(size_t(eventId))) continue;
+        if (!subscriber->AcceptsEvent(eventId)) continue;
         subscriber->EventNotify(sender, eventId, params);
         if (scope.Guard.Destroyed) return; // a subscriber freed this object
     }
@@ -321,9 +321,11 @@ TrpCommunicator* TrpCommunicator::GetEventSubscriber(int index) const {
 bool TrpCommunicator::HasEventSubscriber(int eventId) const {
     if (eventId < 0 || eventId > 255 || !FEvents) return false;
     return std::any_of(FEvents->Subscribers.begin(), FEvents->Subscribers.end(),
-                       [&](const TrpCommunicator* s) { return s->FAcceptedEvents.test(size_t(eventId)); });
+                       [&](const TrpCommunicator* s) { return s->AcceptsEvent(eventId); });
 }
 
 void TrpCommunicator::AcceptEvent(int eventId, bool accept) {
-    if (eventId >= 0 && eventId < 256) FAcceptedEvents.set(size_t(eventId), accept);
+    if (eventId < 0 || eventId >= 256 || (!accept && !FAcceptedEvents)) return;
+    if (!FAcceptedEvents) FAcceptedEvents = std::make_unique<std::bitset<256>>();
+    FAcceptedEvents->set(size_t(eventId), accept);
 }

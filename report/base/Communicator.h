@@ -173,7 +173,9 @@ public:
     bool HasEventSubscriber(int eventId) const;
 
     void AcceptEvent(int eventId, bool accept = true);
-    bool AcceptsEvent(int eventId) const { return eventId >= 0 && eventId < 256 && FAcceptedEvents.test(size_t(eventId)); }
+    bool AcceptsEvent(int eventId) const {
+        return eventId >= 0 && eventId < 256 && FAcceptedEvents && FAcceptedEvents->test(size_t(eventId));
+    }
 
     // Called before the base reaction of Notify and by the base EventNotify.
     TrpHandlerSlot<void(TrpCommunicator* sender, int operation)> OnNotify;
@@ -209,7 +211,8 @@ private:
         std::vector<TSendGuard*> SendGuards;
     };
     std::unique_ptr<TEvents> FEvents;
-    std::bitset<256> FAcceptedEvents;
+    // The numbers of the events taken, made with the first (most objects take none).
+    std::unique_ptr<std::bitset<256>> FAcceptedEvents;
     // The component name and the user name, made with the first that is not empty (an outline's
     // many nodes have neither).
     struct TNames {

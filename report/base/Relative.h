@@ -82,15 +82,15 @@ private:
     void NumberChildrenFrom(int index);
 
     std::vector<std::unique_ptr<TrpRelative>> FChildren;
+    TrpRelative* FParent = nullptr;
+    uint64_t FChildrenVersion = 0;
     // The place in the parent's children list while the object is in it, else -1: finding a child
     // and taking the last one out cost the same however many children a parent has.
     int FIndexInParent = -1;
     int FChildType = 0;
+    int FStoredPosition = -1;
     bool FFreeingChildren = false;
     bool FOrderedChildren = false;
-    TrpRelative* FParent = nullptr;
-    int FStoredPosition = -1;
-    uint64_t FChildrenVersion = 0;
 };
 
 // Hands a new object to a parent and returns it (null, the object freed, when refused).

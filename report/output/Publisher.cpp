@@ -225,9 +225,7 @@ struct TrpPublisher::TCachedPage {
         TrpCommunicator* Band = nullptr;
         TrpCommunicator* TextComponent = nullptr;
         QString Text;
-        QString ExpansionKey;
-        QStringList WrappedText;
-        QStringList TabStopPositions;
+        int ExtraIndex = -1; // in Extras, for a text with an expansion key, wrapped lines or tab stops
         int DrawLeft = 0, DrawRight = 0, DrawTop = 0, DrawBottom = 0;
         int Left = 0, Top = 0, Width = 0, Height = 0;
         int Tag = 0;
@@ -241,8 +239,16 @@ struct TrpPublisher::TCachedPage {
         bool Transparent = false, WordWrap = false, BandSave = false, ComponentSave = false;
     };
 
+    // What few texts have, kept apart so that every other text takes less room.
+    struct TTextExtra {
+        QString ExpansionKey;
+        QStringList WrappedText;
+        QStringList TabStopPositions;
+    };
+
     std::unique_ptr<TrpPage> Others = std::make_unique<TrpPage>();
     std::vector<TText> Texts;
+    std::vector<TTextExtra> Extras;
     std::vector<std::function<void(TrpDrawCommand*)>> Clicks;
 };
 
@@ -281,7 +287,6 @@ std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) cons
         text->DrawRight = value.DrawRight;
         text->DrawTop = value.DrawTop;
         text->DrawBottom = value.DrawBottom;
-        text->ExpansionKey = value.ExpansionKey;
         text->Left = value.Left;
         text->Top = value.Top;
         text->Width = value.Width;
@@ -301,8 +306,12 @@ std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) cons
         text->MeasuredLineHeight = value.MeasuredLineHeight;
         text->MeasuredTextWidth = value.MeasuredTextWidth;
         text->Font = FCachedFonts[size_t(value.FontIndex)];
-        text->TabStopPositions = value.TabStopPositions;
-        text->WrappedText = value.WrappedText;
+        if (value.ExtraIndex >= 0) {
+            const TCachedPage::TTextExtra& extra = cached.Extras[size_t(value.ExtraIndex)];
+            text->ExpansionKey = extra.ExpansionKey;
+            text->TabStopPositions = extra.TabStopPositions;
+            text->WrappedText = extra.WrappedText;
+        }
         text->BandSave = value.BandSave;
         text->BandSaveNo = value.BandSaveNo;
         text->TextComponent = value.TextComponent;
@@ -391,9 +400,10 @@ void TrpPublisher::CachePage(const TrpPage& page) {
         value.Band = source.Band;
         value.TextComponent = source.TextComponent;
         value.Text = source.Text;
-        value.ExpansionKey = source.ExpansionKey;
-        value.WrappedText = source.WrappedText;
-        value.TabStopPositions = source.TabStopPositions;
+        if (!source.ExpansionKey.isEmpty() || !source.WrappedText.isEmpty() || !source.TabStopPositions.isEmpty()) {
+            value.ExtraIndex = int(cached->Extras.size());
+            cached->Extras.push_back({source.ExpansionKey, source.WrappedText, source.TabStopPositions});
+        }
         value.DrawLeft = source.DrawLeft;
         value.DrawRight = source.DrawRight;
         value.DrawTop = source.DrawTop;
@@ -423,6 +433,7 @@ void TrpPublisher::CachePage(const TrpPage& page) {
         value.ComponentSave = source.ComponentSave;
     }
     cached->Texts.shrink_to_fit();
+    cached->Extras.shrink_to_fit();
     FPageCache[page.AbsolutePageNo] = std::move(cached);
     FLastAskedIndex = -1;
     // Earlier pages learn the count the engine knows now when they are made whole: the counts

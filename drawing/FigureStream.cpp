@@ -79,15 +79,7 @@ bool ReadZString(TStream& stream, QString& text) {
         return held->Terminated;
     }
     QByteArray bytes;
-    char c = 0;
-    bool terminated = false;
-    while (stream.Read(&c, 1) == 1) {
-        if (c == 0) {
-            terminated = true;
-            break;
-        }
-        bytes.append(c);
-    }
+    const bool terminated = stream.ReadUpToZero(bytes);
     text = Cp1252::DecodeShared(bytes.constData(), bytes.size());
     return terminated;
 }
@@ -210,15 +202,9 @@ bool ReadFigureField(TStream& stream, TFigureField& field) {
         stream.ReadBuffer(field.Data.data(), count);
         break;
     }
-    case TTagClass::Text: {
-        char c = 0;
-        for (;;) {
-            if (stream.Read(&c, 1) != 1) throw EStreamError();
-            if (c == 0) break;
-            field.Data.append(c);
-        }
+    case TTagClass::Text:
+        if (!stream.ReadUpToZero(field.Data)) throw EStreamError();
         break;
-    }
     }
     return true;
 }

@@ -136,7 +136,6 @@ TrpDrawCommand* TrpPage::GetClickable(int index) const {
     return (*FClickables)[size_t(index)];
 }
 
-
 void TrpPage::AddDrawCommand(TrpDrawCommand* command) {
     if (!command || command->Parent() == this) return;
     if (command->IsOutlineCommand() && GetOutlineDrawCommand())

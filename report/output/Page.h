@@ -111,8 +111,8 @@ private:
 
     std::unique_ptr<TrpPrinterSetup> FPrinterSetup;
     std::unique_ptr<TList> FClickables;  // exists only while it holds a command
-    TrpDrawCommand* FOutlineCommand = nullptr; // the one outline command among the commands
     std::unique_ptr<TList> FUpdateables; // likewise
+    TrpDrawCommand* FOutlineCommand = nullptr; // the one outline command among the commands
     std::vector<std::weak_ptr<TMoment>> FMoments;
 };
 

@@ -4,6 +4,8 @@
 #include "EngineTexts.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <typeinfo>
@@ -210,35 +212,14 @@ void TrpPublisher::RequestPages() {
 
 // ---- The page cache
 
-// A cached page. A preview keeps every page of a long report: as copies, each text of it weighed
-// its whole object, most of it the machinery a text on the engine's page needs and a cached one
-// does not. Its plain texts (of class TrpDrawText exactly) are kept as values here, with their
-// places among the page's commands and their fonts in the publisher's table of fonts; the page's
-// values and its other commands (pictures, shapes, rich texts, the outline, the texts whose
-// value comes later) are copies in a page of their own, which the count of later pages updates
-// as before. The whole page is made again from them when it is asked for.
+// A cached page. A preview keeps every page of a long report, so a kept page takes as little
+// memory as it can: memory a print has not touched before costs about as much as making the page.
+// Its plain texts (of class TrpDrawText exactly) are packed into bytes (see TTextPacker), with
+// their fonts in the publisher's table of fonts; the page's values and its other commands
+// (pictures, shapes, rich texts, the outline, the texts whose value comes later) are copies in a
+// page of their own, which the count of later pages updates as before. The whole page is made
+// again from them when it is asked for.
 struct TrpPublisher::TCachedPage {
-    struct TText {
-        int Position = 0; // among the page's commands
-        int FontIndex = 0;
-        int OnClickIndex = -1; // in Clicks
-        TrpCommunicator* Band = nullptr;
-        TrpCommunicator* TextComponent = nullptr;
-        QString Text;
-        int ExtraIndex = -1; // in Extras, for a text with an expansion key, wrapped lines or tab stops
-        int DrawLeft = 0, DrawRight = 0, DrawTop = 0, DrawBottom = 0;
-        int Left = 0, Top = 0, Width = 0, Height = 0;
-        int Tag = 0;
-        int Leading = 0;
-        int MeasuredFontHeight = 0, MeasuredLineHeight = 0, MeasuredTextWidth = 0;
-        int BandSaveNo = 0, ComponentSaveNo = 0, SaveLength = 0;
-        TColor Color = clWhite;
-        TrpDataType DataType = dtString;
-        TrpTextAlignment TextAlignment = taLeftJustified;
-        bool Clickable = false, AutoSize = false, ForceJustifyLastLine = false, IsMemo = false;
-        bool Transparent = false, WordWrap = false, BandSave = false, ComponentSave = false;
-    };
-
     // What few texts have, kept apart so that every other text takes less room.
     struct TTextExtra {
         QString ExpansionKey;
@@ -247,7 +228,9 @@ struct TrpPublisher::TCachedPage {
     };
 
     std::unique_ptr<TrpPage> Others = std::make_unique<TrpPage>();
-    std::vector<TText> Texts;
+    std::unique_ptr<uint8_t[]> Texts; // TextCount texts, packed
+    int TextCount = 0;
+    // The extras and the click handlers of the texts that have them, in the texts' order.
     std::vector<TTextExtra> Extras;
     std::vector<std::function<void(TrpDrawCommand*)>> Clicks;
 };
@@ -266,6 +249,170 @@ int FontIndexIn(std::vector<TrpFont>& fonts, const TrpFont& font) {
     return int(fonts.size()) - 1;
 }
 
+// A text's values as numbers, those that change from row to row first.
+enum TTextField {
+    tfDrawTop, tfDrawBottom, tfTop, tfMeasuredTextWidth, tfDrawLeft, tfDrawRight, tfLeft,
+    tfWidth, tfHeight, tfFont, tfFlags, tfBand, tfColor, tfTag, tfLeading, tfMeasuredFontHeight,
+    tfMeasuredLineHeight, tfBandSaveNo, tfComponentSaveNo, tfSaveLength, tfDataType,
+    tfTextAlignment, TextFieldCount
+};
+using TTextRecord = std::array<uint64_t, TextFieldCount>;
+
+enum TTextFlag : uint64_t {
+    tgClickable = 1, tgAutoSize = 2, tgForceJustifyLastLine = 4, tgIsMemo = 8, tgTransparent = 16,
+    tgWordWrap = 32, tgBandSave = 64, tgComponentSave = 128, tgOnClick = 256, tgExtra = 512
+};
+
+// The text's whole numbers and its flags, each with its field or its bit.
+const std::pair<TTextField, int TrpDrawText::*> NumberFields[] = {
+    {tfDrawTop, &TrpDrawText::DrawTop},
+    {tfDrawBottom, &TrpDrawText::DrawBottom},
+    {tfTop, &TrpDrawText::Top},
+    {tfMeasuredTextWidth, &TrpDrawText::MeasuredTextWidth},
+    {tfDrawLeft, &TrpDrawText::DrawLeft},
+    {tfDrawRight, &TrpDrawText::DrawRight},
+    {tfLeft, &TrpDrawText::Left},
+    {tfWidth, &TrpDrawText::Width},
+    {tfHeight, &TrpDrawText::Height},
+    {tfTag, &TrpDrawText::Tag},
+    {tfLeading, &TrpDrawText::Leading},
+    {tfMeasuredFontHeight, &TrpDrawText::MeasuredFontHeight},
+    {tfMeasuredLineHeight, &TrpDrawText::MeasuredLineHeight},
+    {tfBandSaveNo, &TrpDrawText::BandSaveNo},
+    {tfComponentSaveNo, &TrpDrawText::ComponentSaveNo},
+    {tfSaveLength, &TrpDrawText::SaveLength},
+};
+const std::pair<TTextFlag, bool TrpDrawText::*> FlagFields[] = {
+    {tgClickable, &TrpDrawText::Clickable},
+    {tgAutoSize, &TrpDrawText::AutoSize},
+    {tgForceJustifyLastLine, &TrpDrawText::ForceJustifyLastLine},
+    {tgIsMemo, &TrpDrawText::IsMemo},
+    {tgTransparent, &TrpDrawText::Transparent},
+    {tgWordWrap, &TrpDrawText::WordWrap},
+    {tgBandSave, &TrpDrawText::BandSave},
+    {tgComponentSave, &TrpDrawText::ComponentSave},
+};
+
+// Unsigned numbers in 7-bit groups, the low first, the high bit marking a group that follows;
+// differences folded so that small ones of either sign are short.
+uint8_t* PutNumber(uint8_t* at, uint64_t value) {
+    while (value >= 0x80) {
+        *at++ = uint8_t(value | 0x80);
+        value >>= 7;
+    }
+    *at++ = uint8_t(value);
+    return at;
+}
+
+uint64_t GetNumber(const uint8_t*& at) {
+    uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = *at++;
+        value |= uint64_t(byte & 0x7F) << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+uint64_t Folded(uint64_t difference) {
+    return (difference << 1) ^ uint64_t(int64_t(difference) >> 63);
+}
+
+uint64_t Unfolded(uint64_t folded) {
+    return (folded >> 1) ^ (0 - (folded & 1));
+}
+
+// Packs and unpacks a page's plain texts. A text is written as the values that differ from the
+// last text of its component on the page (from the page's text before it, for the first of a
+// component), each as its difference: a row's text mostly differs from the same column's text of
+// the row above only in its top and its own text. A text is: its place among the page's commands
+// after the text before it; its component (an index among those met on the page, 0 and the
+// pointer for a new one); a mask of the values written and those values; its text (length and
+// width, then Latin-1 bytes or UTF-16).
+class TTextPacker {
+public:
+    // The most a text can take.
+    static size_t Bound(const TrpDrawText& text) {
+        return 10 * (TextFieldCount + 4) + 2 * size_t(text.Text.size());
+    }
+
+    uint8_t* Put(uint8_t* at, int position, const TrpDrawText& text, const TTextRecord& record) {
+        at = PutNumber(at, uint64_t(position - FPosition - 1));
+        FPosition = position;
+        const size_t slot = Slot(text.TextComponent);
+        at = PutNumber(at, slot == FComponents.size() ? 0 : slot + 1);
+        if (slot == FComponents.size()) {
+            at = PutNumber(at, uint64_t(reinterpret_cast<uintptr_t>(text.TextComponent)));
+            FComponents.push_back(text.TextComponent);
+            FLast.push_back(FPrevious);
+        }
+        TTextRecord& base = FLast[slot];
+        uint64_t mask = 0;
+        for (int field = 0; field < TextFieldCount; ++field)
+            if (record[size_t(field)] != base[size_t(field)]) mask |= uint64_t(1) << field;
+        at = PutNumber(at, mask);
+        for (int field = 0; field < TextFieldCount; ++field)
+            if (mask & (uint64_t(1) << field)) at = PutNumber(at, Folded(record[size_t(field)] - base[size_t(field)]));
+        base = record;
+        FPrevious = record;
+
+        const qsizetype length = text.Text.size();
+        const QChar* chars = text.Text.constData();
+        bool wide = false;
+        for (qsizetype i = 0; i < length && !wide; ++i) wide = chars[i].unicode() > 0xFF;
+        at = PutNumber(at, uint64_t(length) << 1 | uint64_t(wide));
+        if (wide) {
+            std::memcpy(at, chars, size_t(length) * 2);
+            return at + length * 2;
+        }
+        for (qsizetype i = 0; i < length; ++i) *at++ = uint8_t(chars[i].unicode());
+        return at;
+    }
+
+    const uint8_t* Get(const uint8_t* at, int& position, TrpCommunicator*& component, TTextRecord& record,
+                       QString& text) {
+        position = FPosition = FPosition + 1 + int(GetNumber(at));
+        const uint64_t slot = GetNumber(at);
+        if (slot == 0) {
+            FComponents.push_back(reinterpret_cast<TrpCommunicator*>(uintptr_t(GetNumber(at))));
+            FLast.push_back(FPrevious);
+        }
+        const size_t index = slot == 0 ? FComponents.size() - 1 : size_t(slot - 1);
+        component = FComponents[index];
+        TTextRecord& base = FLast[index];
+        const uint64_t mask = GetNumber(at);
+        for (int field = 0; field < TextFieldCount; ++field)
+            if (mask & (uint64_t(1) << field)) base[size_t(field)] += Unfolded(GetNumber(at));
+        record = base;
+        FPrevious = base;
+
+        const uint64_t header = GetNumber(at);
+        const auto length = qsizetype(header >> 1);
+        if (header & 1) {
+            text.resize(length);
+            std::memcpy(text.data(), at, size_t(length) * 2);
+            return at + length * 2;
+        }
+        text = QString::fromLatin1(reinterpret_cast<const char*>(at), length);
+        return at + length;
+    }
+
+private:
+    // The component's index among those met; their count for a new one. Only the latest are
+    // looked through, so that a page of a great many components is not searched at every text.
+    size_t Slot(TrpCommunicator* component) const {
+        constexpr size_t Searched = 64;
+        const size_t count = FComponents.size();
+        for (size_t i = count; i-- > 0 && count - i <= Searched;)
+            if (FComponents[i] == component) return i;
+        return count;
+    }
+
+    int FPosition = -1;
+    std::vector<TrpCommunicator*> FComponents;
+    std::vector<TTextRecord> FLast; // by component
+    TTextRecord FPrevious{};
+};
+
 } // namespace
 
 std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) const {
@@ -278,47 +425,32 @@ std::unique_ptr<TrpPage> TrpPublisher::WholePage(const TCachedPage& cached) cons
     // The texts that show the counts learn those that grew since the page was kept.
     if (page->AbsolutePageCount != others.AbsolutePageCount || page->PageCount != others.PageCount)
         page->UpdateDrawCommands(nullptr);
-    for (const TCachedPage::TText& value : cached.Texts) {
+    TTextPacker packer;
+    const uint8_t* at = cached.Texts.get();
+    size_t clicks = 0, extras = 0;
+    for (int i = 0; i < cached.TextCount; ++i) {
+        int position = 0;
+        TrpCommunicator* component = nullptr;
+        TTextRecord value;
         auto text = std::make_unique<TrpDrawText>();
-        text->Band = value.Band;
-        text->Clickable = value.Clickable;
-        text->DataType = value.DataType;
-        text->DrawLeft = value.DrawLeft;
-        text->DrawRight = value.DrawRight;
-        text->DrawTop = value.DrawTop;
-        text->DrawBottom = value.DrawBottom;
-        text->Left = value.Left;
-        text->Top = value.Top;
-        text->Width = value.Width;
-        text->Height = value.Height;
-        if (value.OnClickIndex >= 0) text->OnClick = cached.Clicks[size_t(value.OnClickIndex)];
-        text->Tag = value.Tag;
-        text->SetTextAlignment(value.TextAlignment);
-        text->AutoSize = value.AutoSize;
-        text->Color = value.Color;
-        text->ForceJustifyLastLine = value.ForceJustifyLastLine;
-        text->IsMemo = value.IsMemo;
-        text->Leading = value.Leading;
-        text->Text = value.Text;
-        text->Transparent = value.Transparent;
-        text->WordWrap = value.WordWrap;
-        text->MeasuredFontHeight = value.MeasuredFontHeight;
-        text->MeasuredLineHeight = value.MeasuredLineHeight;
-        text->MeasuredTextWidth = value.MeasuredTextWidth;
-        text->Font = FCachedFonts[size_t(value.FontIndex)];
-        if (value.ExtraIndex >= 0) {
-            const TCachedPage::TTextExtra& extra = cached.Extras[size_t(value.ExtraIndex)];
+        at = packer.Get(at, position, component, value, text->Text);
+        const uint64_t flags = value[tfFlags];
+        for (const auto& [field, member] : NumberFields) text.get()->*member = int(value[field]);
+        for (const auto& [bit, member] : FlagFields) text.get()->*member = (flags & bit) != 0;
+        text->Band = reinterpret_cast<TrpCommunicator*>(uintptr_t(value[tfBand]));
+        text->TextComponent = component;
+        text->DataType = TrpDataType(value[tfDataType]);
+        text->SetTextAlignment(TrpTextAlignment(value[tfTextAlignment]));
+        text->Color = TColor(value[tfColor]);
+        text->Font = FCachedFonts[size_t(value[tfFont])];
+        if (flags & tgOnClick) text->OnClick = cached.Clicks[clicks++];
+        if (flags & tgExtra) {
+            const TCachedPage::TTextExtra& extra = cached.Extras[extras++];
             text->ExpansionKey = extra.ExpansionKey;
             text->TabStopPositions = extra.TabStopPositions;
             text->WrappedText = extra.WrappedText;
         }
-        text->BandSave = value.BandSave;
-        text->BandSaveNo = value.BandSaveNo;
-        text->TextComponent = value.TextComponent;
-        text->ComponentSave = value.ComponentSave;
-        text->ComponentSaveNo = value.ComponentSaveNo;
-        text->SaveLength = value.SaveLength;
-        page->InsertChild(value.Position, text.release());
+        page->InsertChild(position, text.release());
     }
     return page;
 }
@@ -381,6 +513,9 @@ void TrpPublisher::CachePage(const TrpPage& page) {
     others.Producer = page.Producer;
     others.SetPrinterSetup(&page.PrinterSetup());
     others.Calculation = false;
+    TTextPacker packer;
+    FPacking.clear();
+    size_t used = 0;
     for (int i = 0; i < page.GetDrawCommandCount(); ++i) {
         const TrpDrawCommand& command = *page.GetDrawCommand(i);
         if (!KeptAsValue(command)) {
@@ -390,49 +525,32 @@ void TrpPublisher::CachePage(const TrpPage& page) {
             continue;
         }
         const auto& source = static_cast<const TrpDrawText&>(command);
-        TCachedPage::TText& value = cached->Texts.emplace_back();
-        value.Position = i;
-        value.FontIndex = FontIndexIn(FCachedFonts, source.Font);
+        TTextRecord value;
+        for (const auto& [field, member] : NumberFields) value[field] = uint64_t(int64_t(source.*member));
+        uint64_t flags = 0;
+        for (const auto& [bit, member] : FlagFields)
+            if (source.*member) flags |= bit;
         if (source.OnClick) {
-            value.OnClickIndex = int(cached->Clicks.size());
+            flags |= tgOnClick;
             cached->Clicks.push_back(source.OnClick);
         }
-        value.Band = source.Band;
-        value.TextComponent = source.TextComponent;
-        value.Text = source.Text;
         if (!source.ExpansionKey.isEmpty() || !source.WrappedText.isEmpty() || !source.TabStopPositions.isEmpty()) {
-            value.ExtraIndex = int(cached->Extras.size());
+            flags |= tgExtra;
             cached->Extras.push_back({source.ExpansionKey, source.WrappedText, source.TabStopPositions});
         }
-        value.DrawLeft = source.DrawLeft;
-        value.DrawRight = source.DrawRight;
-        value.DrawTop = source.DrawTop;
-        value.DrawBottom = source.DrawBottom;
-        value.Left = source.Left;
-        value.Top = source.Top;
-        value.Width = source.Width;
-        value.Height = source.Height;
-        value.Tag = source.Tag;
-        value.Leading = source.Leading;
-        value.MeasuredFontHeight = source.MeasuredFontHeight;
-        value.MeasuredLineHeight = source.MeasuredLineHeight;
-        value.MeasuredTextWidth = source.MeasuredTextWidth;
-        value.BandSaveNo = source.BandSaveNo;
-        value.ComponentSaveNo = source.ComponentSaveNo;
-        value.SaveLength = source.SaveLength;
-        value.Color = source.Color;
-        value.DataType = source.DataType;
-        value.TextAlignment = source.TextAlignment();
-        value.Clickable = source.Clickable;
-        value.AutoSize = source.AutoSize;
-        value.ForceJustifyLastLine = source.ForceJustifyLastLine;
-        value.IsMemo = source.IsMemo;
-        value.Transparent = source.Transparent;
-        value.WordWrap = source.WordWrap;
-        value.BandSave = source.BandSave;
-        value.ComponentSave = source.ComponentSave;
+        value[tfFlags] = flags;
+        value[tfBand] = uint64_t(reinterpret_cast<uintptr_t>(source.Band));
+        value[tfDataType] = uint64_t(source.DataType);
+        value[tfTextAlignment] = uint64_t(source.TextAlignment());
+        value[tfColor] = uint64_t(source.Color);
+        value[tfFont] = uint64_t(FontIndexIn(FCachedFonts, source.Font));
+        FPacking.resize(used + TTextPacker::Bound(source));
+        used = size_t(packer.Put(FPacking.data() + used, i, source, value) - FPacking.data());
+        ++cached->TextCount;
     }
-    cached->Texts.shrink_to_fit();
+    cached->Texts = std::make_unique_for_overwrite<uint8_t[]>(used);
+    if (used) std::memcpy(cached->Texts.get(), FPacking.data(), used);
+    cached->Clicks.shrink_to_fit();
     cached->Extras.shrink_to_fit();
     FPageCache[page.AbsolutePageNo] = std::move(cached);
     FLastAskedIndex = -1;
@@ -477,6 +595,7 @@ void TrpPublisher::FreeCache() {
     FWholePages.clear();
     FPageCache.clear();
     FCachedFonts.clear();
+    std::vector<uint8_t>().swap(FPacking);
     FKnownAbsolutePageCount = 0;
     FKnownPageCounts.clear();
 }

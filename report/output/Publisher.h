@@ -160,10 +160,11 @@ private:
     std::vector<TrpDevice*> FDevices;
     std::map<QString, std::vector<TrpDevice*>> FStacks;
     // The cached pages by absolute page number, compactly (TCachedPage in the source): their
-    // plain texts as values whose fonts the pages share, the other commands as copies.
+    // plain texts packed, with fonts the pages share, the other commands as copies.
     struct TCachedPage;
     std::map<int, std::unique_ptr<TCachedPage>> FPageCache;
     std::vector<TrpFont> FCachedFonts;
+    std::vector<uint8_t> FPacking; // where a page's texts are packed before they are kept
     // The highest page counts seen: every cached page's count is at least these (its own group
     // break's for the page count), as it would be had it been told at every later page; a page
     // made whole takes them, and its texts that show them are made again.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::unique_ptr<TrpPage> MakePage(int number, int count, bool last) {
@@ -26,6 +28,14 @@ T* Put(TrpPage& page, int left = 0, int top = 0) {
     command->Top = top;
     command->SetPage(&page);
     return command.release();
+}
+
+// Has the device keep a copy of every page it receives.
+void KeepCopies(TrpDevice& device, std::vector<std::unique_ptr<TrpPage>>& copies) {
+    device.OnPageReceive = [&copies](TrpDevice*, TrpPage& page) {
+        copies.push_back(std::make_unique<TrpPage>());
+        copies.back()->Assign(page);
+    };
 }
 
 TEST(PageRequest, SinglePageCorrectsItself) {
@@ -526,20 +536,14 @@ TEST(Publisher, ACachedPageComesBackAsItWasPublished) {
     };
     std::vector<std::unique_ptr<TrpPage>> published;
     TRecordingDevice device;
-    device.OnPageReceive = [&published](TrpDevice*, TrpPage& page) {
-        published.push_back(std::make_unique<TrpPage>());
-        published.back()->Assign(page);
-    };
+    KeepCopies(device, published);
     device.SetPublisher(&publisher);
     device.RequestPages();
     ASSERT_EQ(published.size(), 3u);
     ASSERT_EQ(publisher.GetCachedPageCount(), 3);
 
     std::vector<std::unique_ptr<TrpPage>> served;
-    device.OnPageReceive = [&served](TrpDevice*, TrpPage& page) {
-        served.push_back(std::make_unique<TrpPage>());
-        served.back()->Assign(page);
-    };
+    KeepCopies(device, served);
     device.RequestPages();
     EXPECT_EQ(report.Requests, 1);
     ASSERT_EQ(served.size(), 3u);
@@ -581,6 +585,129 @@ TEST(Publisher, ACachedPageComesBackAsItWasPublished) {
     EXPECT_EQ(publisher.GetCachedPage(0)->AbsolutePageNo, 1);
     EXPECT_EQ(publisher.GetCachedPage(2)->GetDrawCommandCount(), 5);
     EXPECT_EQ(publisher.GetCachedPage(3), nullptr);
+}
+
+// The cache packs a plain text as its differences from the text before it of the same
+// component: every value comes back, whatever it is and however the texts follow each other -
+// extreme numbers, texts beyond Latin-1, components that come back after more than the packer
+// looks through, texts with and without click handlers and extras among each other.
+TEST(Publisher, EveryValueOfACachedTextComesBack) {
+    std::vector<std::unique_ptr<TrpCommunicator>> objects(80);
+    for (auto& object : objects) object = std::make_unique<TrpCommunicator>();
+    struct TCase {
+        const char16_t* Text;
+        int Component, Band; // among the objects; -1: none
+        int Left, Top, Draw, Measured;
+        TColor Color;
+        bool Flags, Click, Extra;
+    };
+    const TCase cases[] = {
+        {u"", -1, -1, 0, 0, 0, 0, clWhite, false, false, false},
+        {u"12,50", 0, 1, 10000, 20000, 300, 4500, clBlack, false, false, false},
+        {u"13,75", 0, 1, 10000, 24000, 320, 4600, clBlack, false, false, false}, // the next row
+        {u"Presa \u03a9 \u2264 5 dB\u00b5V", 2, 1, 40000, 24000, 900, 12000, 0xFFFFFFFFu, true, true, false},
+        {u"\u00e8\u00e0\u00f9 Latin-1 only", 0, 3, -5000, -7, -1, 0, 0x123456u, true, false, true},
+        {u"extremes", 4, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+         std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0x80000000u, false, true, true},
+        {u"\U0001F4E1 wide only", 5, 5, 1, 1, 1, 1, 1, true, false, false},
+    };
+    std::u16string longText(700, u'x');
+    longText += u'\u20ac';
+
+    // Fills the text of a case; number makes the values of every page and row different.
+    const auto fill = [&](TrpDrawText& text, const TCase& c, int number) {
+        text.Text = QString::fromStdU16String(c.Text);
+        text.TextComponent = c.Component < 0 ? nullptr : objects[size_t(c.Component)].get();
+        text.Band = c.Band < 0 ? nullptr : objects[size_t(c.Band)].get();
+        text.Left = c.Left;
+        text.Top = c.Top + (c.Top < 0 || c.Top > 1000000 ? 0 : number);
+        text.Width = 3000 + number;
+        text.Height = -c.Measured;
+        text.DrawLeft = c.Draw;
+        text.DrawRight = c.Draw + number;
+        text.DrawTop = -c.Draw;
+        text.DrawBottom = c.Measured;
+        text.MeasuredFontHeight = c.Measured / 3;
+        text.MeasuredLineHeight = c.Measured / 2;
+        text.MeasuredTextWidth = c.Measured;
+        text.Color = c.Color;
+        text.Tag = c.Left ^ number;
+        text.Leading = c.Draw;
+        text.DataType = c.Flags ? dtDateTime : dtString;
+        text.SetTextAlignment(c.Flags ? taFullJustified : taCentered);
+        text.Clickable = text.AutoSize = text.IsMemo = text.ForceJustifyLastLine = c.Flags;
+        text.Transparent = text.WordWrap = text.BandSave = text.ComponentSave = !c.Flags;
+        text.BandSaveNo = number;
+        text.ComponentSaveNo = -number;
+        text.SaveLength = c.Measured;
+        text.Font.Size = 8 + number % 3;
+        text.Font.Italic = c.Flags;
+        if (c.Click) text.OnClick = [](TrpDrawCommand* command) { command->Tag = -42; };
+        if (c.Extra) {
+            text.ExpansionKey = QStringLiteral("key %1").arg(number);
+            text.WrappedText = {QStringLiteral("line"), QString::number(number)};
+            text.TabStopPositions = {QStringLiteral("1500")};
+        }
+    };
+    TrpPublisher publisher;
+    publisher.SetCachePages(true);
+    TPagedReport report(publisher, 2);
+    int pageNumber = 0;
+    report.ExtraCommand = [&](TrpPage& page) {
+        ++pageNumber;
+        for (int row = 0; row < 3; ++row)
+            for (const TCase& c : cases) fill(*Put<TrpDrawText>(page), c, pageNumber * 10 + row);
+        Put<TrpDrawShape>(page); // among the texts
+        // More components than the packer looks through, then the first of them again.
+        for (size_t i = 6; i < objects.size(); ++i) {
+            auto* text = Put<TrpDrawText>(page);
+            text->TextComponent = objects[i].get();
+            text->Text = QString::number(i);
+        }
+        fill(*Put<TrpDrawText>(page), cases[1], pageNumber);
+        auto* last = Put<TrpDrawText>(page);
+        last->Text = QString::fromStdU16String(longText);
+        last->TextComponent = objects[6].get();
+    };
+    std::vector<std::unique_ptr<TrpPage>> published;
+    TRecordingDevice device;
+    KeepCopies(device, published);
+    device.SetPublisher(&publisher);
+    device.RequestPages();
+    ASSERT_EQ(publisher.GetCachedPageCount(), 2);
+
+    const auto values = [](const TrpDrawText& t) {
+        return std::tuple(t.Text, t.TextComponent, t.Band, t.Left, t.Top, t.Width, t.Height, t.DrawLeft,
+                          t.DrawRight, t.DrawTop, t.DrawBottom, t.MeasuredFontHeight, t.MeasuredLineHeight,
+                          t.MeasuredTextWidth, t.Color, t.Tag, t.Leading, t.DataType, t.TextAlignment(),
+                          t.Alignment(), t.Clickable, t.AutoSize, t.IsMemo, t.ForceJustifyLastLine,
+                          t.Transparent, t.WordWrap, t.BandSave, t.ComponentSave, t.BandSaveNo,
+                          t.ComponentSaveNo, t.SaveLength, t.Font, t.ExpansionKey, t.WrappedText,
+                          t.TabStopPositions, bool(t.OnClick));
+    };
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const TrpPage& before = *published[size_t(p)];
+        TrpPage& after = *publisher.GetCachedPage(p);
+        ASSERT_EQ(after.GetDrawCommandCount(), before.GetDrawCommandCount());
+        for (int i = 0; i < before.GetDrawCommandCount(); ++i) {
+            const auto* a = dynamic_cast<const TrpDrawText*>(before.GetDrawCommand(i));
+            const auto* b = dynamic_cast<const TrpDrawText*>(after.GetDrawCommand(i));
+            ASSERT_EQ(a == nullptr, b == nullptr) << i;
+            if (a) {
+                EXPECT_TRUE(values(*b) == values(*a)) << i << " " << b->Text.left(40).toStdString();
+            }
+        }
+        // The handlers are the texts' own.
+        ASSERT_EQ(after.GetClickableCount(), 3 * 3);
+        for (int i = 0; i < after.GetDrawCommandCount(); ++i) {
+            TrpDrawCommand& command = *after.GetDrawCommand(i);
+            if (command.OnClick) {
+                command.Click();
+                EXPECT_EQ(command.Tag, -42);
+            }
+        }
+    }
 }
 
 TEST(Publisher, StacksAndDetaching) {

@@ -3,9 +3,9 @@
 #include "Sanitizers.h"
 #include <mutex>
 
-// The large-page heap's allocator is linked into the program and the benchmarks only
-// (ProcessHeap.h): its functions are taken where they are, weakly, and nothing is done where
-// they are not.
+// The large-page heap's allocator is linked into the program, the developer tool and the
+// benchmarks only (ProcessHeap.h): its functions are taken where they are, weakly, and nothing is
+// done where they are not.
 #if __has_include(<mimalloc.h>) && !ONDA_ADDRESS_SANITIZER
 #include <mimalloc.h>
 #pragma weak mi_option_get
@@ -14,7 +14,7 @@
 #define ONDA_HEAP_REUSE_OPTIONS 1
 #endif
 
-// The C library's heap (the tests, the developer tool) gives the top of its heap back to the
+// The C library's heap (the tests) gives the top of its heap back to the
 // system whenever more than a threshold of it is free, and takes blocks above another threshold
 // from the system each time: a page's two buffers of 10 MB were mapped, touched and given back
 // at every page. While memory is kept both thresholds are raised, so that the buffers stay in

@@ -6,7 +6,7 @@
 // long print. Kept, the same memory serves every page: the first scope reserves an area of
 // address space for the heap's large blocks, committed whole when reserved (its pages become
 // present as they are first touched and stay so for the next page; after the last scope freed
-// memory goes back as usual). The C library's heap (the tests, the developer tool) gave
+// memory goes back as usual). The C library's heap (the tests) gave
 // such blocks back at every page as well: while a scope lives it takes blocks of up to 32 MB
 // from its heap and keeps what is freed, and after the last scope its own thresholds hold again
 // and the free memory goes back. A sanitizer's heap is left alone. Scopes may nest and may be

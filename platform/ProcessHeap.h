@@ -1,15 +1,16 @@
 #pragma once
 // The process's heap in 2 MiB pages. Opening a large project takes a few hundred megabytes of
 // small allocations; in 4 KiB pages every one of them is a page fault on its first touch, which
-// costs more than the opening's own work. The program and the benchmarks link this library
-// (onda_process_heap): its allocator (mimalloc) serves malloc and new. Start-up runs in small
-// pages: what it frees goes back to the system, and the heap keeps no half-used large page of
-// its own. Once the program has started (its libraries loaded, before a project is opened) it
-// calls UseLargePages, and from then on the heap asks the system for large pages on every
-// mapping it makes (the advice "hg" of /proc/PID/smaps). Nothing is changed in the environment,
-// nothing the program launches inherits it, and the process is not started again. The program's
-// operators new and delete pass through malloc and free, so that tools that preload a heap of
-// their own (valgrind, heaptrack) see every allocation, as with any program.
+// costs more than the opening's own work. The program, the developer tool and the benchmarks
+// link this library (onda_process_heap): its allocator (mimalloc) serves malloc and new.
+// Start-up runs in small pages: what it frees goes back to the system, and the heap keeps no
+// half-used large page of its own. Once the program has started (its libraries loaded, before a
+// project is opened; the tool once its application object is made) it calls UseLargePages, and
+// from then on the heap asks the system for large pages on every mapping it makes (the advice
+// "hg" of /proc/PID/smaps). Nothing is changed in the environment, nothing the program launches
+// inherits it, and the process is not started again. The program's operators new and delete pass
+// through malloc and free, so that tools that preload a heap of their own (valgrind, heaptrack)
+// see every allocation, as with any program.
 //
 // Where the system gives every process large pages ("always") the advice changes nothing, and
 // where it has them switched off ("never") it is not followed. A user's own

@@ -4,6 +4,7 @@
 
 #include "FileAccess.h"
 #include "OndaError.h"
+#include "ProcessHeap.h"
 #include "ProgramScripts.h"
 
 #include <QApplication>
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    // As in the program: started in small pages, the command's work (a project's opening first)
+    // in large pages.
+    ProcessHeap::UseLargePages();
     QTextStream out(stdout);
     QStringList args = app->arguments();
     args.removeFirst();

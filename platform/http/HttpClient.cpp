@@ -120,13 +120,21 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
         Refuse(DeadlinePassed(), THttpFailure::Connection);
         return;
     }
+    FRedirects = 0;
+    Send(url);
+    FRunningDeadline = FDeadline;
+    if (!FRunningDeadline.isForever()) StartDeadlineTimer();
+}
+
+void THttpClient::Send(const QUrl& url) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", Accept);
     request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
     // The body as sent: its length is the one announced, and the caps count what arrives.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
+    // Redirects are followed here (FollowRedirect): the network stack joins the headers of every
+    // hop it follows into those of the final answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -144,8 +152,6 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (FReply && StatusOf(*FReply) == 200) emit Progress(received, total > 0 ? total : -1);
     });
-    FRunningDeadline = FDeadline;
-    if (!FRunningDeadline.isForever()) StartDeadlineTimer();
 }
 
 void THttpClient::StartDeadlineTimer() {
@@ -199,23 +205,24 @@ struct TContentLength {
     QString Error;
 };
 
+// What the server sent, shown as plain text and short: it is never trusted to be either.
+QString Shown(const QByteArray& text) {
+    QString plain;
+    for (const char c : text.left(40))
+        plain += c >= 0x20 && c < 0x7F ? QChar(QLatin1Char(c)) : QChar(QChar::ReplacementCharacter);
+    return text.size() > 40 ? plain + QChar(0x2026) : plain;
+}
+
 TContentLength ReadContentLength(const QByteArray& field, bool given) {
     TContentLength length;
     length.Given = given;
     if (!given) return length;
-    // Shown as plain text and short: what the server sent is never trusted to be either.
-    const auto shown = [](const QByteArray& text) {
-        QString plain;
-        for (const char c : text.left(40))
-            plain += c >= 0x20 && c < 0x7F ? QChar(QLatin1Char(c)) : QChar(QChar::ReplacementCharacter);
-        return text.size() > 40 ? plain + QChar(0x2026) : plain;
-    };
     for (const QByteArray& part : field.split(',')) {
         const QByteArray value = part.trimmed();
         const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(),
                                                             [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) {
-            length.Error = QStringLiteral("the answer's length '%1' is not a number").arg(shown(value));
+            length.Error = QStringLiteral("the answer's length '%1' is not a number").arg(Shown(value));
             return length;
         }
         // Leading zeros are the same number.
@@ -224,7 +231,7 @@ TContentLength ReadContentLength(const QByteArray& field, bool given) {
             number.remove(0, 1);
         if (!length.Digits.isEmpty() && number != length.Digits) {
             length.Error = QStringLiteral("the answer announces two lengths, %1 and %2")
-                               .arg(shown(length.Digits), shown(number));
+                               .arg(Shown(length.Digits), Shown(number));
             return length;
         }
         length.Digits = number;
@@ -363,10 +370,38 @@ THttpFailure FailureOf(QNetworkReply::NetworkError error) {
 
 } // namespace
 
+bool THttpClient::FollowRedirect(QNetworkReply& reply) {
+    const int status = StatusOf(reply);
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const QByteArray location = reply.rawHeader("Location").trimmed();
+    if (!FFailure.isEmpty() || !redirect || location.isEmpty() || reply.error() != QNetworkReply::NoError)
+        return false;
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme().toLower();
+    if (FRedirects >= MaxRedirects)
+        Fail(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
+    else if (!target.isValid() || target.host().isEmpty() ||
+             (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        Fail(QStringLiteral("a redirect to '%1', which is not an HTTP address").arg(Shown(location)),
+             THttpFailure::Unsupported);
+    else if (reply.url().scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
+        Fail(QStringLiteral("a redirect from HTTPS to HTTP was refused"), THttpFailure::Unsupported);
+    if (!FFailure.isEmpty()) return false;
+    ++FRedirects;
+    reply.disconnect(this);
+    reply.deleteLater();
+    FReply = nullptr;
+    FAnnounced = -1;
+    FLengthChecked = false;
+    Send(target);
+    return true;
+}
+
 void THttpClient::ReplyFinished() {
     QNetworkReply* reply = FReply;
     if (!reply) return;
     if (reply->bytesAvailable() > 0) ReadyRead();
+    if (FollowRedirect(*reply)) return;
     THttpResult result;
     result.Status = StatusOf(*reply);
     result.Failure = THttpFailure::Other;
@@ -379,11 +414,6 @@ void THttpClient::ReplyFinished() {
                reply->error() == QNetworkReply::TimeoutError) {
         result.Error = QStringLiteral("no answer within %1 ms").arg(FSettings.TimeoutMs);
         result.Failure = THttpFailure::Connection;
-    } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
-        result.Error = QStringLiteral("more than %1 redirects").arg(MaxRedirects);
-    } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        result.Error = QStringLiteral("a redirect from HTTPS to HTTP was refused");
-        result.Failure = THttpFailure::Unsupported;
     } else if (result.Status != 200 && result.Status != 0) {
         result.Error = QStringLiteral("the server answered %1 %2")
                            .arg(result.Status)

@@ -136,6 +136,12 @@ private:
     void Refuse(const QString& error, THttpFailure failure);
     // Wakes the client when the running request's deadline is due.
     void StartDeadlineTimer();
+    // Sends the GET of one hop.
+    void Send(const QUrl& url);
+    // Sends the next hop when the finished answer is a redirect that may be followed (true); a
+    // redirect that may not fails the request. Each hop is an answer of its own, its headers
+    // apart from the others'.
+    bool FollowRedirect(QNetworkReply& reply);
     void ReadyRead();
     void MetaDataChanged();
     // Reads the final answer's Content-Length once: the answer fails (false) when its length
@@ -181,6 +187,7 @@ private:
     THttpFailure FFailureKind = THttpFailure::None;
     bool FServerAsked = false;
     bool FProxyAsked = false;
+    int FRedirects = 0; // followed so far
 };
 
 // Runs one GET to its end on the calling thread's own event loop: for worker threads and

@@ -143,12 +143,16 @@ private:
     quint16 FPort = 0;
 };
 
-// The server side of a redirect chain: /hop/N sends on to /hop/N-1, /hop/0 answers.
+// The server side of a redirect chain: /hop/N sends on to /hop/N-1 by a status that turns with N,
+// with a page of its own as servers do (and so a Content-Length of its own); /hop/0 answers.
 TFakeAnswer Hops(const TFakeRequest& request) {
     if (!request.Path.startsWith("/hop/")) return TFakeAnswer::Error(404, "Not Found");
     const int left = request.Path.mid(5).toInt();
     if (left == 0) return TFakeAnswer::Ok("arrived");
-    return TFakeAnswer::Redirect("/hop/" + QByteArray::number(left - 1));
+    static const int statuses[] = {301, 302, 303, 307, 308};
+    TFakeAnswer answer = TFakeAnswer::Redirect("/hop/" + QByteArray::number(left - 1), statuses[left % 5]);
+    answer.Body = "<html><body>moved on to hop " + QByteArray::number(left - 1) + "</body></html>";
+    return answer;
 }
 
 } // namespace
@@ -200,17 +204,46 @@ TEST(HttpClient, SendsItsHeadersAndTakesOnlyAWhole200Answer) {
     }
 }
 
+// Each hop is an answer of its own: the headers of the hops before (each page's own length)
+// never join the final answer's, however the hops and their headers follow each other.
 TEST(HttpClient, FollowsAtMostTenRedirects) {
     TFakeHttpServer server(Hops);
     ASSERT_TRUE(server.Listen());
     THttpClient client;
-    for (const auto& [hops, ok] : {std::pair{0, true}, {3, true}, {10, true}, {11, false}}) {
-        client.Get(QUrl(server.Address("/hop/" + QString::number(hops))), 1000);
-        const THttpResult result = Wait(client);
-        EXPECT_EQ(result.Ok, ok) << hops << " redirects: " << result.Error.toStdString();
-        EXPECT_EQ(result.Body, ok ? QByteArray("arrived") : QByteArray());
-        EXPECT_EQ(result.Error.contains("redirects"), !ok) << result.Error.toStdString();
-    }
+    for (int round = 0; round < 5; ++round)
+        for (const auto& [hops, ok] : {std::pair{0, true}, {3, true}, {10, true}, {11, false}}) {
+            client.Get(QUrl(server.Address("/hop/" + QString::number(hops))), 1000);
+            const THttpResult result = Wait(client);
+            EXPECT_EQ(result.Ok, ok) << hops << " redirects: " << result.Error.toStdString();
+            EXPECT_EQ(result.Body, ok ? QByteArray("arrived") : QByteArray());
+            EXPECT_EQ(result.Error.contains("redirects"), !ok) << result.Error.toStdString();
+        }
+    // The eleventh redirect is not followed.
+    EXPECT_EQ(server.Requests().size(), 5 * (1 + 4 + 11 + 11));
+}
+
+// A redirect goes on to a whole address as well; one to another kind of address fails and says
+// where it led, as plain text.
+TEST(HttpClient, ARedirectLeadsOnlyToAnotherHttpAddress) {
+    QByteArray self;
+    TFakeHttpServer server([&self](const TFakeRequest& request) {
+        if (request.Path == "/whole") return TFakeAnswer::Redirect(self + "/hop/0", 301);
+        if (request.Path == "/ftp") return TFakeAnswer::Redirect("ftp://example.invalid/<b>lib</b>", 302);
+        return Hops(request);
+    });
+    ASSERT_TRUE(server.Listen());
+    self = server.Address("").toLatin1();
+    THttpClient client;
+    client.Get(QUrl(server.Address("/whole")), 1000);
+    const THttpResult whole = Wait(client);
+    EXPECT_TRUE(whole.Ok) << whole.Error.toStdString();
+    EXPECT_EQ(whole.Body, "arrived");
+    client.Get(QUrl(server.Address("/ftp")), 1000);
+    const THttpResult other = Wait(client);
+    EXPECT_FALSE(other.Ok);
+    EXPECT_EQ(other.Failure, THttpFailure::Unsupported);
+    EXPECT_EQ(other.Error, "a redirect to 'ftp://example.invalid/<b>lib</b>', which is not an HTTP address");
+    EXPECT_EQ(server.Requests().size(), 3);
 }
 
 TEST(HttpClient, AServerThatNeverAnswersEndsAfterTheTimeout) {

@@ -27,6 +27,13 @@ int StatusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// An address the client asks: HTTP or HTTPS, with a host.
+bool IsHttpAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 // Why a request still running at its deadline ended.
 QString DeadlinePassed() {
     return QStringLiteral("the answer did not end by its deadline");
@@ -105,8 +112,7 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     FFailureKind = THttpFailure::None;
     FServerAsked = false;
     FProxyAsked = false;
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!IsHttpAddress(url)) {
         Refuse(QStringLiteral("'%1' is not an HTTP address").arg(url.toString()), THttpFailure::Address);
         return;
     }
@@ -377,14 +383,13 @@ bool THttpClient::FollowRedirect(QNetworkReply& reply) {
     if (!FFailure.isEmpty() || !redirect || location.isEmpty() || reply.error() != QNetworkReply::NoError)
         return false;
     const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
-    const QString scheme = target.scheme().toLower();
     if (FRedirects >= MaxRedirects)
         Fail(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
-    else if (!target.isValid() || target.host().isEmpty() ||
-             (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    else if (!IsHttpAddress(target))
         Fail(QStringLiteral("a redirect to '%1', which is not an HTTP address").arg(Shown(location)),
              THttpFailure::Unsupported);
-    else if (reply.url().scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
+    else if (reply.url().scheme().toLower() == QLatin1String("https") &&
+             target.scheme().toLower() == QLatin1String("http"))
         Fail(QStringLiteral("a redirect from HTTPS to HTTP was refused"), THttpFailure::Unsupported);
     if (!FFailure.isEmpty()) return false;
     ++FRedirects;

@@ -80,7 +80,7 @@ template <int Decimals> char* WriteUnitsOf(char* out, uint64_t units) {
 template <int... Decimals>
 char* WriteUnits(char* out, uint64_t units, int decimals, std::integer_sequence<int, Decimals...>) {
     char* end = out;
-    ((decimals == Decimals ? (end = WriteUnitsOf<Decimals>(out, units), true) : false) || ...);
+    (void)((decimals == Decimals ? (end = WriteUnitsOf<Decimals>(out, units), true) : false) || ...);
     return end;
 }
 

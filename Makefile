@@ -141,18 +141,19 @@ fuzz-configure: deps
 		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
 	@echo "fuzz build configures"
 
-# Every source of the fuzz build (the fuzz targets and all they are built from) compiled by clang
-# as make fuzz compiles it, but without code generation or linking (tools/syntax_only.sh): CI
-# runs it so that a fuzz target that stops compiling with clang fails at once. Left out: the
-# program's main (its build waits for the data the developer tool writes, which would need the
-# tool linked) and Qt's compiled-in resources (data, not our code).
+# Every source of the fuzz targets and of all they are built from (onda_fuzz_programs) compiled
+# by clang as make fuzz compiles it, but without code generation or linking
+# (tools/syntax_only.sh): CI runs it so that a fuzz target that stops compiling with clang fails
+# at once. What the fuzz build makes beside the fuzz programs (the developer tool, the program's
+# windows) is left out, and so are Qt's compiled-in resources (data, not our code).
 fuzz-check: fuzz-check-deps
 	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
 	CXX=clang++ cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) \
 		-DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh > $(FUZZ_CHECK_BUILD)/configure.log || \
 		{ cat $(FUZZ_CHECK_BUILD)/configure.log; exit 1; }
-	ninja -C $(FUZZ_CHECK_BUILD) -j $(JOBS) $$(ninja -C $(FUZZ_CHECK_BUILD) -t targets all | \
-		sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v -e '^app/CMakeFiles/ondaschema\.dir/' -e '/\.rcc/')
+	objects="$$(ninja -C $(FUZZ_CHECK_BUILD) -t inputs onda_fuzz_programs | grep '\.o$$' | grep -v '/\.rcc/')" && \
+		[ -n "$$objects" ] || { echo "fuzz-check: the fuzz build names no sources of fuzz programs"; exit 1; }; \
+		ninja -C $(FUZZ_CHECK_BUILD) -j $(JOBS) $$objects
 	@echo "every fuzz target compiles with clang"
 
 bench: deps

@@ -294,6 +294,13 @@ function(onda_fuzz name)
         target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testkit/fuzz ${A_INCLUDES})
         target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
         onda_warnings(${name})
+        # Every fuzz program under one name: the clang check of the fuzz build (make fuzz-check)
+        # compiles what this target's programs are made of, and nothing the fuzz build makes
+        # beside them.
+        if(NOT TARGET onda_fuzz_programs)
+            add_custom_target(onda_fuzz_programs)
+        endif()
+        add_dependencies(onda_fuzz_programs ${name})
         return()
     endif()
     if(NOT ONDA_TESTS)

@@ -126,12 +126,13 @@ tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -L tsan
 
-# Builds every fuzz target with clang and runs each for FUZZ_SECONDS, FUZZ_JOBS at once, starting
-# from its corpus in the build folder and the seed inputs of its source folder
+# Builds every fuzz target with clang, and the shipped catalogue that the network descriptions'
+# target reads (written by the developer tool), and runs each for FUZZ_SECONDS, FUZZ_JOBS at
+# once, starting from its corpus in the build folder and the seed inputs of its source folder
 # (fuzz/seeds/TARGET), when it has any; ends with a table of executions and findings per target.
 fuzz: fuzz-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(FUZZ_CMAKE_OPTIONS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target onda_fuzz_programs onda_catalogue_files
 	tools/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The fuzz build configured (not built) with the compiler at hand, in seconds. Needs no clang.

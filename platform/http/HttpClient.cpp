@@ -112,6 +112,7 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     FFailureKind = THttpFailure::None;
     FServerAsked = false;
     FProxyAsked = false;
+    FRedirects = 0;
     if (!IsHttpAddress(url)) {
         Refuse(QStringLiteral("'%1' is not an HTTP address").arg(url.toString()), THttpFailure::Address);
         return;
@@ -126,7 +127,6 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
         Refuse(DeadlinePassed(), THttpFailure::Connection);
         return;
     }
-    FRedirects = 0;
     Send(url);
     FRunningDeadline = FDeadline;
     if (!FRunningDeadline.isForever()) StartDeadlineTimer();
@@ -392,14 +392,18 @@ bool THttpClient::FollowRedirect(QNetworkReply& reply) {
              target.scheme().toLower() == QLatin1String("http"))
         Fail(QStringLiteral("a redirect from HTTPS to HTTP was refused"), THttpFailure::Unsupported);
     if (!FFailure.isEmpty()) return false;
+    // A redirect's own length was never read (only a 200 answer's is), nor its page kept.
     ++FRedirects;
-    reply.disconnect(this);
-    reply.deleteLater();
-    FReply = nullptr;
-    FAnnounced = -1;
-    FLengthChecked = false;
+    ReleaseReply();
     Send(target);
     return true;
+}
+
+void THttpClient::ReleaseReply() {
+    if (!FReply) return;
+    FReply->disconnect(this);
+    FReply->deleteLater();
+    FReply = nullptr;
 }
 
 void THttpClient::ReplyFinished() {
@@ -445,9 +449,7 @@ void THttpClient::ReplyFinished() {
             result.Body = FBody;
         }
     }
-    FReply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
+    ReleaseReply();
     result.Ok = result.Error.isEmpty();
     if (result.Ok) result.Failure = THttpFailure::None;
     Complete(std::move(result));

@@ -142,6 +142,8 @@ private:
     // redirect that may not fails the request. Each hop is an answer of its own, its headers
     // apart from the others'.
     bool FollowRedirect(QNetworkReply& reply);
+    // Lets go of the finished reply: it is deleted once its signals are delivered.
+    void ReleaseReply();
     void ReadyRead();
     void MetaDataChanged();
     // Reads the final answer's Content-Length once: the answer fails (false) when its length

@@ -3,9 +3,15 @@
 #if ONDA_HEAP_MIMALLOC
 #include <mimalloc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -38,6 +44,45 @@ void* AllocateOrNull(std::size_t size, std::size_t alignment) noexcept {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+// The mappings that hold the heap's memory when it is asked for large pages: the allocator keeps
+// handing out the rest of them (start-up took a few megabytes of its first 32 MiB) before it maps
+// more, and that rest would stay in small pages, a page fault each 4 KiB. Advised, the parts of
+// them that start-up has not touched take large pages when first touched; what start-up touched
+// keeps its small pages (the system may merge them later, as it may in any advised mapping). Only
+// the private anonymous mappings that hold a page of the heap are advised.
+void AdviseHeldMappings() {
+    std::vector<std::uintptr_t> held;
+    mi_heap_visit_blocks(
+        mi_heap_get_default(), false,
+        [](const mi_heap_t*, const mi_heap_area_t* area, void*, size_t, void* arg) {
+            if (area && area->blocks)
+                static_cast<std::vector<std::uintptr_t>*>(arg)->push_back(
+                    reinterpret_cast<std::uintptr_t>(area->blocks));
+            return true;
+        },
+        &held);
+    if (held.empty()) return;
+    std::sort(held.begin(), held.end());
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long long start = 0, end = 0, offset = 0, inode = 0;
+        char permissions[8] = {};
+        unsigned device[2] = {};
+        int named = 0;
+        if (std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu %n", &start, &end, permissions, &offset,
+                        &device[0], &device[1], &inode, &named) < 7)
+            continue;
+        // Anonymous: no file, no name ("[stack]" and the like have one).
+        if (inode != 0 || std::strcmp(permissions, "rw-p") != 0 || (named > 0 && line[named] > ' ')) continue;
+        const auto first = std::lower_bound(held.begin(), held.end(), std::uintptr_t(start));
+        if (first == held.end() || *first >= end) continue;
+        madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
+    }
+    std::fclose(maps);
 }
 
 } // namespace
@@ -138,7 +183,9 @@ bool AsksForLargePages() {
 
 void UseLargePages(bool use) {
 #if ONDA_HEAP_MIMALLOC
-    if (!gUserChoseLargePages) mi_option_set(mi_option_large_os_pages, use ? 1 : 0);
+    if (gUserChoseLargePages) return;
+    mi_option_set(mi_option_large_os_pages, use ? 1 : 0);
+    if (use) AdviseHeldMappings();
 #else
     (void)use;
 #endif

@@ -1,9 +1,10 @@
 // Starts as the program does (linked with the process's heap) and prints one line each: its own
 // process name, whether its heap asks for large pages as it starts, whether the mappings that
 // hold a block made before main and its small blocks carry the large-page advice, the same two
-// lines once it has asked for large pages as the started program does (for blocks made after),
-// the two variables that steer heaps as it goes on with them, the file that holds the operator
-// new its allocations reach, and its arguments.
+// lines once it has asked for large pages as the started program does (for the block made before
+// main, whose mapping it already held, and for blocks made after), the two variables that steer
+// heaps as it goes on with them, the file that holds the operator new its allocations reach, and
+// its arguments.
 
 #include "FileAccess.h"
 #include "ProcessHeap.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<char[]>> later;
     for (int i = 0; i < 400000; ++i)
         later.push_back(std::make_unique<char[]>(200));
-    std::printf("started advice %s\n", AdvisedForLargePages(later.back().get()) ? "yes" : "no");
+    std::printf("started advice %s %s\n", AdvisedForLargePages(EarlyBlock.get()) ? "yes" : "no",
+                AdvisedForLargePages(later.back().get()) ? "yes" : "no");
     std::printf("environment %s %s\n", Now("GLIBC_TUNABLES").c_str(), Now("MIMALLOC_LARGE_OS_PAGES").c_str());
     std::printf("new from %s\n", OperatorNewHolder().c_str());
     std::printf("args");

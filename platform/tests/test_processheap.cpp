@@ -56,7 +56,8 @@ TEST(ProcessHeap, StartsInSmallPagesAndTakesLargePagesOnceStarted) {
     const QByteArray system = SystemLargePages();
     // With the large-page heap, the mappings it makes once the program has started carry the
     // advice where the system gives large pages (a system that gives them to every process needs
-    // none, and one that has them switched off is not asked); start-up's do not. The user's own
+    // none, and one that has them switched off is not asked), and so do those it held by then
+    // (their rest is handed out first); start-up's carry none while it runs. The user's own
     // choice holds from the first block on.
     const bool linked = ProcessHeap::AllocatorLinked();
     const bool looked = system == "madvise";
@@ -85,7 +86,7 @@ TEST(ProcessHeap, StartsInSmallPagesAndTakesLargePagesOnceStarted) {
         EXPECT_EQ(lines[3], QStringLiteral("started asks ") + yesNo(c.AsksStarted)) << c.Name;
         if (looked) {
             EXPECT_EQ(lines[2], QStringLiteral("advice %1 %1").arg(yesNo(c.AsksAtStart))) << c.Name;
-            EXPECT_EQ(lines[4], QStringLiteral("started advice ") + yesNo(c.AsksStarted)) << c.Name;
+            EXPECT_EQ(lines[4], QStringLiteral("started advice %1 %1").arg(yesNo(c.AsksStarted))) << c.Name;
         }
         // Nothing is added to what the program hands on.
         EXPECT_EQ(lines[5], c.Environment) << c.Name;

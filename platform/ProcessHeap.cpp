@@ -1,7 +1,14 @@
 #include "ProcessHeap.h"
 
 #if ONDA_HEAP_MIMALLOC
+#include "FileAccess.h"
+#include "OndaError.h"
+
 #include <mimalloc.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
@@ -65,24 +72,30 @@ void AdviseHeldMappings() {
         &held);
     if (held.empty()) return;
     std::sort(held.begin(), held.end());
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps)) {
+    // The process's own mappings, a few hundred lines; without them the heap stays as it is.
+    constexpr int64_t MaxMapsBytes = int64_t(16) << 20;
+    QByteArray maps;
+    try {
+        maps = ReadWholeFile(QStringLiteral("/proc/self/maps"), MaxMapsBytes);
+    } catch (const EOndaError&) {
+        return;
+    }
+    for (const QByteArray& line : maps.split('\n')) {
         unsigned long long start = 0, end = 0, offset = 0, inode = 0;
         char permissions[8] = {};
         unsigned device[2] = {};
         int named = 0;
-        if (std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu %n", &start, &end, permissions, &offset,
-                        &device[0], &device[1], &inode, &named) < 7)
+        if (std::sscanf(line.constData(), "%llx-%llx %7s %llx %x:%x %llu %n", &start, &end, permissions,
+                        &offset, &device[0], &device[1], &inode, &named) < 7)
             continue;
         // Anonymous: no file, no name ("[stack]" and the like have one).
-        if (inode != 0 || std::strcmp(permissions, "rw-p") != 0 || (named > 0 && line[named] > ' ')) continue;
+        if (inode != 0 || std::strcmp(permissions, "rw-p") != 0 ||
+            (named > 0 && named < line.size() && line[named] > ' '))
+            continue;
         const auto first = std::lower_bound(held.begin(), held.end(), std::uintptr_t(start));
         if (first == held.end() || *first >= end) continue;
         madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
     }
-    std::fclose(maps);
 }
 
 } // namespace

@@ -126,6 +126,29 @@ void RegisterReportModelEnums() {
 
 namespace {
 
+// The component classes: where each may stand in a definition, and the printable ones in the
+// group and place the designer offers them at (a class without a group is stored but not
+// offered). A new component class is one row here, and its family's function below when it
+// brings a family of its own.
+struct TComponentClassRow {
+    const char* ClassName;
+    const char* Group; // nullptr: not offered by the designer
+    int Position;
+    int Number;
+};
+
+constexpr TComponentClassRow ComponentClasses[] = {
+    {"TrpLabel", "Standard Components", 0, 172},       {"TrpMemo", "Standard Components", 1, 175},
+    {"TrpRichText", "Standard Components", 2, 351},    {"TrpSystemVariable", "Standard Components", 3, 491},
+    {"TrpVariable", "Standard Components", 4, 492},    {"TrpImage", "Standard Components", 5, 170},
+    {"TrpShape", "Standard Components", 6, 178},       {"TrpLine", "Standard Components", 7, 174},
+    {"TrpBarCode", "Standard Components", 8, 460},     {"TrpDBText", "Data Components", 0, 167},
+    {"TrpDBMemo", "Data Components", 1, 166},          {"TrpDBRichText", "Data Components", 2, 352},
+    {"TrpDBCalc", "Data Components", 3, 164},          {"TrpDBImage", "Data Components", 4, 165},
+    {"TrpDBBarCode", "Data Components", 5, 461},       {"TrpRegion", "Advanced Components", 0, 368},
+    {"TrpSubReport", "Advanced Components", 1, 369},   {"TrpCalc", nullptr, 0, 0},
+};
+
 // Where each class may stand in a definition.
 void RegisterDefinitionPlaces() {
     RegisterStreamPlace(QStringLiteral("TrpReport"), QString());
@@ -139,41 +162,21 @@ void RegisterDefinitionPlaces() {
     RegisterStreamPlace(QStringLiteral("TrpParameter"), QStringLiteral("TrpParameterList"));
     RegisterStreamPlace(QStringLiteral("TrpGroupHeaderBand"), QStringLiteral("TrpGroup"));
     RegisterStreamPlace(QStringLiteral("TrpGroupFooterBand"), QStringLiteral("TrpGroup"));
-    for (const char* component :
-         {"TrpLabel", "TrpMemo", "TrpRichText", "TrpSystemVariable", "TrpVariable", "TrpImage", "TrpShape", "TrpLine",
-          "TrpBarCode", "TrpDBText", "TrpDBMemo", "TrpDBRichText", "TrpDBCalc", "TrpDBImage", "TrpDBBarCode",
-          "TrpRegion", "TrpSubReport", "TrpCalc"}) {
-        RegisterStreamPlace(QString::fromLatin1(component), QStringLiteral("TrpBand"));
-        if (QLatin1String(component) != QLatin1String("TrpSubReport") &&
-            QLatin1String(component) != QLatin1String("TrpRegion"))
-            RegisterStreamPlace(QString::fromLatin1(component), QStringLiteral("TrpCustomRegion"));
+    // Every component stands in a band and in a region; a region stands in a band only, and a
+    // subreport prints in a region as a child or a fixed block.
+    for (const TComponentClassRow& c : ComponentClasses) {
+        RegisterStreamPlace(QString::fromLatin1(c.ClassName), QStringLiteral("TrpBand"));
+        if (QLatin1String(c.ClassName) != QLatin1String("TrpRegion"))
+            RegisterStreamPlace(QString::fromLatin1(c.ClassName), QStringLiteral("TrpCustomRegion"));
     }
-    // A subreport prints in a region as a child or a fixed block.
-    RegisterStreamPlace(QStringLiteral("TrpSubReport"), QStringLiteral("TrpCustomRegion"));
 }
 
 // The printable component classes in their groups, as the designer offers them.
 void RegisterPrintableComponents() {
-    struct TRegistration {
-        const char* Group;
-        int Position;
-        const char* ClassName;
-        int Number;
-    };
-    static const TRegistration registrations[] = {
-        {"Standard Components", 0, "TrpLabel", 172},     {"Standard Components", 1, "TrpMemo", 175},
-        {"Standard Components", 2, "TrpRichText", 351},  {"Standard Components", 3, "TrpSystemVariable", 491},
-        {"Standard Components", 4, "TrpVariable", 492},  {"Standard Components", 5, "TrpImage", 170},
-        {"Standard Components", 6, "TrpShape", 178},     {"Standard Components", 7, "TrpLine", 174},
-        {"Standard Components", 8, "TrpBarCode", 460},   {"Data Components", 0, "TrpDBText", 167},
-        {"Data Components", 1, "TrpDBMemo", 166},        {"Data Components", 2, "TrpDBRichText", 352},
-        {"Data Components", 3, "TrpDBCalc", 164},        {"Data Components", 4, "TrpDBImage", 165},
-        {"Data Components", 5, "TrpDBBarCode", 461},     {"Advanced Components", 0, "TrpRegion", 368},
-        {"Advanced Components", 1, "TrpSubReport", 369},
-    };
-    for (const TRegistration& r : registrations) {
-        const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClassByName(QString::fromLatin1(r.ClassName));
-        RegisterComponentClass(QString::fromLatin1(r.ClassName), QString::fromLatin1(r.Group), r.Position, r.Number,
+    for (const TComponentClassRow& c : ComponentClasses) {
+        if (!c.Group) continue;
+        const TrfClass* rtti = TrfRTTIClassRegistry::FindRTTIClassByName(QString::fromLatin1(c.ClassName));
+        RegisterComponentClass(QString::fromLatin1(c.ClassName), QString::fromLatin1(c.Group), c.Position, c.Number,
                                QString(), 0, rtti ? rtti->Create : nullptr);
     }
 }

@@ -192,6 +192,6 @@ struct TQuotePrintForm : TFormContract<TQuotePrintForm> {
     const TProgetto* Project = nullptr;
     // The printable article list of a scope priced with a price kind (TProgetto::
     // BuildPrintArticleList).
-    std::function<std::unique_ptr<TListArticoliStampa>(TBillHolder* scope, int priceKind)> ArticleList;
+    std::function<std::unique_ptr<TListArticoliStampa>(const TBillHolder* scope, int priceKind)> ArticleList;
     TQuoteOptions Quote; // edited
 };

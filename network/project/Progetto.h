@@ -363,20 +363,21 @@ public:
     void SetModified(bool flag) override;
     bool IsModified() const { return FModified; }
     // Invalidating valid results switches the test points' values off and puts the results
-    // frame in state 3; either way the point shown in the calculation view is forgotten.
+    // frame in the state of nothing to check; either way the point shown in the calculation
+    // view is forgotten.
     void SetResultsInvalid(bool flag);
     bool ResultsInvalid() const override { return FResultsInvalid; }
     void MarkChanged(bool modified, bool resultsInvalid) override;
-    void SetResultsState(int state);
+    void SetResultsState(TCalcoloDistribuzione::TOutletState state);
     // The results frame takes the calculation driver's worst outlet state.
     void RefreshResultsState();
     int GetViewMode() const { return FViewMode; }
 
     // ---- sheets and working modes
     TFoglio* CurrentSheet() const { return FCurrentSheet; }
-    // Modes 0-3 editing tools, 4 calculation view, 5 list view; false only when the
-    // calculation failed (the results frame is then in state 3 and the sheet's mode unchanged).
-    bool SetWorkMode(int mode);
+    // The editing tools, the calculation view or the list view; false only when the calculation
+    // failed (the results frame then shows nothing to check and the sheet's mode is unchanged).
+    bool SetWorkMode(TSheetWorkMode mode);
     void SetCurrentSheet(TFoglio* sheet, bool force);
     // Each applies the choice to the current sheet and remembers it.
     void SetShowBackgroundLayer(bool visible);
@@ -598,10 +599,10 @@ public:
     // of materials, its unfrozen sheets and GetAllBOMs), a sheet group (its bill, its unfrozen
     // sheets and the bills below it), an unfrozen sheet (its bill and the sheet) or a frozen
     // sheet (the same, priced from the sheet's own prices). nullptr for any other scope.
-    std::unique_ptr<class TListArticoliStampa> BuildPrintArticleList(TBillHolder* scope, int priceKind);
+    std::unique_ptr<class TListArticoliStampa> BuildPrintArticleList(const TBillHolder* scope, int priceKind);
     // The sheets of a scope: the project's or a group's unfrozen sheets, or the sheet itself;
     // empty for any other scope.
-    std::vector<TFoglio*> GetScopeSheets(TBillHolder* scope) const;
+    std::vector<const TFoglio*> GetScopeSheets(const TBillHolder* scope) const;
 
     // ---- search (ProgettoViste.cpp; the criteria and the steps are CriteriRicerca.h's)
     // The project's find criteria; they live as long as the project and are not saved.
@@ -631,7 +632,7 @@ public:
     void ListSelectLabour(TManodopera& labour);
     // The test points of a scope (the project: every one; a group: those of its sheets; a
     // sheet: its own), by name compared in lower case; empty for any other scope.
-    std::vector<TTestPoint*> GetScopeTestPoints(TBillHolder* scope) const;
+    std::vector<TTestPoint*> GetScopeTestPoints(const TBillHolder* scope) const;
     // The print dialogs: the quote (TQuotePrintForm, whose quote options a confirmed dialog
     // hands back: changed, they are taken and the project is modified), the schematic and the
     // test points (TPrintForm), each handed the project to read. The test points are printed

@@ -19,8 +19,8 @@ std::vector<const TListaMateriali*> Bills(const std::vector<TListaMateriali*>& b
 
 } // namespace
 
-std::unique_ptr<TListArticoliStampa> TProgetto::BuildPrintArticleList(TBillHolder* scope, int priceKind) {
-    if (scope == static_cast<TBillHolder*>(this))
+std::unique_ptr<TListArticoliStampa> TProgetto::BuildPrintArticleList(const TBillHolder* scope, int priceKind) {
+    if (scope == static_cast<const TBillHolder*>(this))
         return BuildPrintList(*FMaterials, *this, priceKind, Bills(GetAllBOMs()),
                               BillSheets(GetUnfrozenSheets()));
     if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope))
@@ -32,9 +32,12 @@ std::unique_ptr<TListArticoliStampa> TProgetto::BuildPrintArticleList(TBillHolde
     return nullptr;
 }
 
-std::vector<TFoglio*> TProgetto::GetScopeSheets(TBillHolder* scope) const {
-    if (scope == static_cast<const TBillHolder*>(this)) return GetUnfrozenSheets();
-    if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope)) return group->CollectUnfrozenSheets();
-    if (auto* sheet = dynamic_cast<TFoglio*>(scope)) return {sheet};
+std::vector<const TFoglio*> TProgetto::GetScopeSheets(const TBillHolder* scope) const {
+    const auto readOnly = [](const std::vector<TFoglio*>& sheets) {
+        return std::vector<const TFoglio*>(sheets.begin(), sheets.end());
+    };
+    if (scope == static_cast<const TBillHolder*>(this)) return readOnly(GetUnfrozenSheets());
+    if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope)) return readOnly(group->CollectUnfrozenSheets());
+    if (const auto* sheet = dynamic_cast<const TFoglio*>(scope)) return {sheet};
     return {};
 }

@@ -198,7 +198,7 @@ void TProgetto::ListSelectLabour(TManodopera& labour) {
 // ---------------------------------------------------------------------------------------------
 // Test points of a scope and the print dialogs
 
-std::vector<TTestPoint*> TProgetto::GetScopeTestPoints(TBillHolder* scope) const {
+std::vector<TTestPoint*> TProgetto::GetScopeTestPoints(const TBillHolder* scope) const {
     std::vector<TTestPoint*> points;
     if (scope == static_cast<const TBillHolder*>(this))
         points = GetAllTestPoints();
@@ -220,7 +220,7 @@ std::vector<TTestPoint*> TProgetto::GetScopeTestPoints(TBillHolder* scope) const
 void TProgetto::PrintQuote() {
     TQuotePrintForm form;
     form.Project = this;
-    form.ArticleList = [this](TBillHolder* scope, int priceKind) {
+    form.ArticleList = [this](const TBillHolder* scope, int priceKind) {
         return BuildPrintArticleList(scope, priceKind);
     };
     form.Quote = Quote;

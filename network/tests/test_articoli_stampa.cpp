@@ -242,7 +242,7 @@ TEST_F(ArticleListTest, EachScopeCountsItsSheetsAndTheBillsBelowIt) {
         // The TAP counted on sheets and the END added.
         double Taps;
         double Ends;
-        std::vector<TFoglio*> Sheets;
+        std::vector<const TFoglio*> Sheets;
     };
     const TCase cases[] = {
         {"project", &P(), 2, 1111, {&subSheet, &Sheet()}}, {"group", F.Group, 2, 1110, {&subSheet, &Sheet()}},

@@ -62,7 +62,7 @@ int Bom(TPrintCommandJob& job) {
     TProgettoFile& project = *job.Opened.Project;
     TQuotePrintForm contract;
     contract.Project = &project;
-    contract.ArticleList = [&project](TBillHolder* scope, int priceKind) {
+    contract.ArticleList = [&project](const TBillHolder* scope, int priceKind) {
         return project.BuildPrintArticleList(scope, priceKind);
     };
     contract.Quote = project.Quote;

@@ -186,6 +186,9 @@ void TQuotePrint::BuildReport() {
 
     // The column titles' group (rpGroup7), reprinted on every page; the footer goes with the prices.
     FGroup7FooterHeight = b.GroupFooter(QStringLiteral("rpGroup7")).mmHeight();
+    // The header's contacts are packed on the lines the layout gives its first two.
+    FContactTop = b.Find(QStringLiteral("lbContatto1Report1")).mmTop();
+    FContactStep = b.Find(QStringLiteral("lbContatto2Report1")).mmTop() - FContactTop;
     // An empty category hides its caption and its value in the header of the category's group
     // (rpGroup5).
     b.GroupHeader(QStringLiteral("rpGroup5")).BeforePrint = [this](TrpBand*) {
@@ -200,7 +203,7 @@ void TQuotePrint::SetProject(const TProgetto* project, TArticleListSource articl
     FProject = project;
     FArticleList = std::move(articleList);
     FQuote = quote;
-    FSelected = project ? const_cast<TProgetto*>(project) : nullptr;
+    FSelected = project;
     FSelectedName = project ? project->Name : QString();
     if (project && !project->Name.isEmpty()) Report().PrinterSetup().SetDocumentName(project->Name);
     ++Updating;
@@ -216,7 +219,7 @@ void TQuotePrint::SetProject(const TProgetto* project, TArticleListSource articl
     UpdatePriceOptions();
 }
 
-void TQuotePrint::ShowObjectInfo(TBillHolder* object, const QString& name) {
+void TQuotePrint::ShowObjectInfo(const TBillHolder* object, const QString& name) {
     FSelected = object;
     FSelectedName = name;
 }
@@ -291,7 +294,6 @@ double TQuotePrint::Total() const {
 
 void TQuotePrint::PackContacts(const TPrintUserData& user) {
     const QString values[] = {user.Phone1, user.Phone2, user.Fax, user.EMail};
-    const double first = 27.781, step = 31.485 - 27.781;
     int line = 0;
     for (int i = 0; i < 4; ++i) {
         const QString number = QString::number(i + 1);
@@ -301,8 +303,8 @@ void TQuotePrint::PackContacts(const TPrintUserData& user) {
         label.SetVisible(shown);
         value.SetVisible(shown);
         if (!shown) continue;
-        label.SetmmTop(rbMM(first + step * line));
-        value.SetmmTop(rbMM(first + step * line));
+        label.SetmmTop(FContactTop + FContactStep * line);
+        value.SetmmTop(FContactTop + FContactStep * line);
         ++line;
     }
 }

@@ -47,7 +47,8 @@ struct TQuotePriceControls {
 
 class TQuotePrint : public TPrintFormModel {
 public:
-    using TArticleListSource = std::function<std::unique_ptr<TListArticoliStampa>(TBillHolder* scope, int priceKind)>;
+    using TArticleListSource =
+        std::function<std::unique_ptr<TListArticoliStampa>(const TBillHolder* scope, int priceKind)>;
     // The field names of the pipeline, in position order.
     static const QStringList& FieldNames();
     // The names of the components LayoutPrezzi hides, moves right and widens.
@@ -65,7 +66,7 @@ public:
     void SetProject(const TProgetto* project, TArticleListSource articleList, const TQuoteOptions& quote);
     QString CkPrezziCaption;
     // The chosen tree object and its name, for the article list and the footer.
-    void ShowObjectInfo(TBillHolder* object, const QString& name);
+    void ShowObjectInfo(const TBillHolder* object, const QString& name);
 
     TQuotePriceControls Controls;
     // The enabled states follow the controls, and so does the quote: true when the quote
@@ -117,12 +118,16 @@ private:
 
     const TProgetto* FProject = nullptr;
     TArticleListSource FArticleList;
-    TBillHolder* FSelected = nullptr;
+    const TBillHolder* FSelected = nullptr;
     QString FSelectedName;
     TQuoteOptions FQuote;
     double FDiscountValue = 0;
     bool FLayoutWithPrices = true;
     double FShift = 0;
+    // The top of the header's first contact line and the distance to the next, as the layout
+    // places them (thousandths of a millimetre).
+    int FContactTop = 0;
+    int FContactStep = 0;
     int FGroup7FooterHeight = 0; // thousandths
     std::unique_ptr<TListArticoliStampa> FArticles;
     QString FRefusal;

@@ -6,14 +6,10 @@
 #include "Progetto.h"
 #include "UIServices.h"
 
-TBillHolder* BillHolderOf(const TPrintObject& object) {
-    // The article lists take the project's parts without changing them.
-    if (const auto* project = std::get_if<const TProgetto*>(&object))
-        return const_cast<TProgetto*>(*project);
-    if (const auto* group = std::get_if<const TGruppoFogli*>(&object))
-        return const_cast<TGruppoFogli*>(*group);
-    if (const auto* sheet = std::get_if<const TFoglio*>(&object))
-        return const_cast<TFoglio*>(*sheet);
+const TBillHolder* BillHolderOf(const TPrintObject& object) {
+    if (const auto* project = std::get_if<const TProgetto*>(&object)) return *project;
+    if (const auto* group = std::get_if<const TGruppoFogli*>(&object)) return *group;
+    if (const auto* sheet = std::get_if<const TFoglio*>(&object)) return *sheet;
     return nullptr;
 }
 

@@ -15,7 +15,7 @@
 #include "TestPointPrint.h"
 
 // The project's part a tree object stands for, as the article lists take it; null for none.
-TBillHolder* BillHolderOf(const TPrintObject& object);
+const TBillHolder* BillHolderOf(const TPrintObject& object);
 
 class TStampaTestPointModel : public TStampaModel {
 public:

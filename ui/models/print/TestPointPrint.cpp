@@ -195,13 +195,14 @@ QString ArticleText(const TDispositivo* device) {
 
 // The test points of the chosen object, frozen copies left out, by name without regard to case.
 std::vector<const TTestPoint*> ScopeTestPoints(const TProgetto& project, const TBillHolder* scope) {
-    std::vector<TFoglio*> sheets;
-    if (scope == static_cast<const TBillHolder*>(&project))
-        sheets = project.GetAllSheets();
-    else if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope))
-        sheets = group->CollectSheets();
-    else if (const auto* sheet = dynamic_cast<const TFoglio*>(scope))
-        sheets.push_back(const_cast<TFoglio*>(sheet));
+    std::vector<const TFoglio*> sheets;
+    if (scope == static_cast<const TBillHolder*>(&project)) {
+        for (const TFoglio* sheet : project.GetAllSheets()) sheets.push_back(sheet);
+    } else if (const auto* group = dynamic_cast<const TGruppoFogli*>(scope)) {
+        for (const TFoglio* sheet : group->CollectSheets()) sheets.push_back(sheet);
+    } else if (const auto* sheet = dynamic_cast<const TFoglio*>(scope)) {
+        sheets.push_back(sheet);
+    }
     std::vector<const TTestPoint*> points;
     for (const TFoglio* sheet : sheets)
         for (const TTestPoint* point : sheet->GetTestPoints()) points.push_back(point);

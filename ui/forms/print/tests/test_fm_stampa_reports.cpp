@@ -34,7 +34,7 @@ protected:
         TestPointForm.Form = FormNames::StampaTestPoint;
         TestPointForm.Project = &Kit.P();
         QuoteForm.Project = &Kit.P();
-        QuoteForm.ArticleList = [this](TBillHolder* scope, int priceKind) {
+        QuoteForm.ArticleList = [this](const TBillHolder* scope, int priceKind) {
             return Kit.P().BuildPrintArticleList(scope, priceKind);
         };
         QuoteForm.Quote = Kit.P().Quote;

@@ -67,7 +67,7 @@ void BillToPdf(benchmark::State& state, int articles) {
         TPrintEnvironment environment(*printers, nullptr, nullptr);
         TQuotePrint print(environment);
         print.SetProject(
-            &project, [articles](TBillHolder*, int) { return Bill(articles); }, project.Quote);
+            &project, [articles](const TBillHolder*, int) { return Bill(articles); }, project.Quote);
         TrpPrinterDevice device(std::make_unique<TrpPrinter>(*printers));
         device.Printer().OutputFileName = dir.filePath(QStringLiteral("bill.pdf"));
         pages = 0;

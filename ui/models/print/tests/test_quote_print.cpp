@@ -60,7 +60,7 @@ protected:
         auto print = std::make_unique<TQuotePrint>(Environment);
         print->SetProject(
             &P(),
-            [this](TBillHolder* scope, int priceKind) {
+            [this](const TBillHolder* scope, int priceKind) {
                 Scopes.push_back(scope);
                 PriceKinds.push_back(priceKind);
                 auto list = std::make_unique<TListArticoliStampa>();
@@ -71,7 +71,7 @@ protected:
         return print;
     }
     std::vector<TRow> Rows;
-    std::vector<TBillHolder*> Scopes;
+    std::vector<const TBillHolder*> Scopes;
     std::vector<int> PriceKinds;
 };
 
@@ -130,7 +130,7 @@ TEST_F(QuotePrintTest, FieldsServeTheCurrentArticle) {
     EXPECT_TRUE(print->GetFieldValue(QStringLiteral("ALTRO")).IsEmpty());
     // The project, with its quote's price kind, is the scope.
     ASSERT_FALSE(Scopes.empty());
-    EXPECT_EQ(Scopes.back(), static_cast<TBillHolder*>(&P()));
+    EXPECT_EQ(Scopes.back(), static_cast<const TBillHolder*>(&P()));
     EXPECT_EQ(PriceKinds.back(), P().Quote.PriceKind);
 }
 

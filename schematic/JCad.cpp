@@ -212,7 +212,7 @@ std::unique_ptr<TFigure> TJCad::CreateInsertGhost() {
     return figure ? figure->MakeGhost() : nullptr;
 }
 
-void TJCad::TransformGhost(int kind) {
+void TJCad::TransformGhost(TSheetTransform kind) {
     FTools->Device.TransformGhost(kind);
 }
 

@@ -209,7 +209,7 @@ public:
     // corner; turns and mirror state follow (a turn of a mirrored ghost counts the other
     // way; 5 is a mirror and a half turn). Kinds outside 1..5 change nothing; without a ghost
     // only the counters change. A shown ghost is erased first and drawn again after.
-    void TransformGhost(int kind);
+    void TransformGhost(TSheetTransform kind);
 
     // ---- the drawing as the network model sees it ----------------------------------------
     // A new label text (TPCText) at (x, y) on the layer with the font and the text, appended
@@ -310,10 +310,10 @@ public:
     // area is refused. Devices and labels turn through their model (their state follows), free
     // figures about their own top-left corner; port circles go with their device, segments
     // with their ends. Nothing on a read-only drawing or for another kind.
-    void TransformSelection(int kind);
+    void TransformSelection(TSheetTransform kind);
     // A free figure turned (1-3) about the top-left corner of its extent, or mirrored about its
     // left (4) or top (5) edge.
-    void TransformFreeFigure(TFigure& figure, int kind);
+    void TransformFreeFigure(TFigure& figure, TSheetTransform kind);
 
     // ---- state shared with the mouse handling ----------------------------------------------
     uint8_t DragState = dsIdle;

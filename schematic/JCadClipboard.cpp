@@ -35,25 +35,17 @@ void TJCad::DeleteFigure(TFigure* figure) {
 
 // ---- turning and mirroring the selection ------------------------------------------------------
 
-void TJCad::TransformFreeFigure(TFigure& figure, int kind) {
+void TJCad::TransformFreeFigure(TFigure& figure, TSheetTransform kind) {
     if (FReadOnly) return;
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    const TPoint corner{minX, minY};
-    if (kind >= 1 && kind <= 3)
-        figure.RotateBy(900 * kind, corner);
-    else if (kind == 4)
-        figure.MirrorAbout(corner, TPoint{minX, minY + 1});
-    else if (kind == 5)
-        figure.MirrorAbout(corner, TPoint{minX + 1, minY});
+    TransformAboutCorner(figure, kind);
 }
 
-void TJCad::TransformSelection(int kind) {
-    if (FReadOnly || kind < 1 || kind > 5) return;
+void TJCad::TransformSelection(TSheetTransform kind) {
+    if (FReadOnly || !IsSheetTransform(kind)) return;
     const TRect bounds = SelectionBounds();
     const int64_t width = bounds.Width();
     const int64_t height = bounds.Height();
-    const bool quarter = kind == 1 || kind == 3;
+    const bool quarter = kind == stTurnLeft || kind == stTurnRight;
     if (quarter && (WorkHeight() < width || WorkWidth() < height)) return;
     if (TProjectLink* project = Project())
         if (TUndoFactory* undo = project->UndoRecorder())
@@ -85,22 +77,22 @@ void TJCad::TransformSelection(int kind) {
         figure->GetExtent(newR, newB, newL, newT);
         int64_t left = l, top = t;
         switch (kind) {
-        case 1:
+        case stTurnLeft:
             left = int64_t(L) + (t - T) - fx;
             top = int64_t(T) + (R - r) - fy;
             break;
-        case 2:
+        case stTurnHalf:
             left = int64_t(L) + (R - r);
             top = int64_t(T) + (B - b);
             break;
-        case 3:
+        case stTurnRight:
             left = int64_t(L) + (B - b) - fx;
             top = int64_t(T) + (l - L) - fy;
             break;
-        case 4:
+        case stMirrorHorizontal:
             left = int64_t(L) + (R - r);
             break;
-        case 5:
+        case stMirrorVertical:
             top = int64_t(T) + (B - b);
             break;
         }

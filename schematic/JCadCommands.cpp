@@ -170,19 +170,19 @@ void TJCad::PopupMenuClick(int32_t tag) {
         }
         break;
     case ctTurnRight:
-        TransformSelection(3);
+        TransformSelection(stTurnRight);
         break;
     case ctTurnLeft:
-        TransformSelection(1);
+        TransformSelection(stTurnLeft);
         break;
     case ctTurnHalf:
-        TransformSelection(2);
+        TransformSelection(stTurnHalf);
         break;
     case ctMirrorHorizontal:
-        TransformSelection(4);
+        TransformSelection(stMirrorHorizontal);
         break;
     case ctMirrorVertical:
-        TransformSelection(5);
+        TransformSelection(stMirrorVertical);
         break;
     case ctToFront:
     case ctToBack:

@@ -391,7 +391,7 @@ uint8_t TUTrasformaSelezione::InverseOf(uint8_t code) {
 std::unique_ptr<TAzioneUndo> TUTrasformaSelezione::Execute() {
     SelectRecorded();
     TJCad& cad = Cad();
-    cad.TransformSelection(InverseCode);
+    cad.TransformSelection(static_cast<TSheetTransform>(InverseCode)); // 0: none
     cad.Refresh();
     auto inverse = std::make_unique<TUTrasformaSelezione>(Registry, InverseCode, Sheet);
     cad.DeselectAllLayers();

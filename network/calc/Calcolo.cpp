@@ -1016,10 +1016,10 @@ void TCalcoloDistribuzione::ShowWarning(int messageNumber, const TDispositivo* d
 
 // ---- worst state
 
-int TCalcoloDistribuzione::WorstOutletState() const {
+TCalcoloDistribuzione::TOutletState TCalcoloDistribuzione::WorstOutletState() const {
     const bool onlyOutlets = OnlyOutlets();
     const bool byQuality = Impostazioni && Impostazioni->ColorateQuality;
-    int state = osCorrect;
+    TOutletState state = osCorrect;
     for (const TDispositivo* device : FDevices) {
         if (!device->HasResults) continue;
         if (onlyOutlets && !IsOutletTap(*device)) continue;

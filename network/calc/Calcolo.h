@@ -81,7 +81,7 @@ public:
     int DevicesOnWorkers() const { return FDevicesOnWorkers; }
 
     // The worst state over the ports of the last calculation.
-    int WorstOutletState() const;
+    TOutletState WorstOutletState() const;
 
     // Where a calculation failed: the device the walk stopped at (nullptr when the failure names
     // none: no device to start from, or a sweep that made no progress), the pass (1 the

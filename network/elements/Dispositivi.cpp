@@ -356,30 +356,11 @@ void TDispositivo::RestoreUIDs(const TDispositivo& holder) {
 
 // ---- turning and mirroring
 
-void TDispositivo::TransformGeometry(int operation) {
+void TDispositivo::TransformGeometry(TSheetTransform transform) {
     TFigure& symbol = SymbolFigure->Figure();
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     symbol.GetExtent(maxX, maxY, minX, minY);
-    const TPoint corner{minX, minY};
-    switch (operation) {
-    case 1:
-        symbol.RotateBy(900, corner);
-        break;
-    case 2:
-        symbol.RotateBy(1800, corner);
-        break;
-    case 3:
-        symbol.RotateBy(2700, corner);
-        break;
-    case 4:
-        symbol.MirrorAbout(corner, TPoint{minX, minY + 1});
-        break;
-    case 5:
-        symbol.MirrorAbout(corner, TPoint{minX + 1, minY});
-        break;
-    default:
-        return;
-    }
+    TransformAboutCorner(symbol, transform);
     int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
     symbol.GetExtent(newMaxX, newMaxY, newMinX, newMinY);
     const int64_t w = int64_t(newMaxX) - newMinX;
@@ -389,23 +370,23 @@ void TDispositivo::TransformGeometry(int operation) {
         const int64_t y = port->Y;
         int64_t nx = x;
         int64_t ny = y;
-        switch (operation) {
-        case 1:
+        switch (transform) {
+        case stTurnLeft:
             nx = y;
             ny = h - x;
             break;
-        case 2:
+        case stTurnHalf:
             nx = w - x;
             ny = h - y;
             break;
-        case 3:
+        case stTurnRight:
             nx = w - y;
             ny = x;
             break;
-        case 4:
+        case stMirrorHorizontal:
             nx = w - x;
             break;
-        case 5:
+        case stMirrorVertical:
             ny = h - y;
             break;
         }
@@ -417,15 +398,15 @@ void TDispositivo::TransformGeometry(int operation) {
     }
 }
 
-void TDispositivo::Transform(int operation, bool updateState) {
-    if (operation < 1 || operation > 5) return;
+void TDispositivo::Transform(TSheetTransform transform, bool updateState) {
+    if (!IsSheetTransform(transform)) return;
     if (SymbolFigure) {
         SymbolFigure->Redraw();
-        TransformGeometry(operation);
+        TransformGeometry(transform);
         SymbolFigure->Redraw();
     }
     if (!updateState) return;
-    StepOrientation(QuarterTurns, Mirror, operation);
+    StepOrientation(QuarterTurns, Mirror, transform);
 }
 
 void TDispositivo::ApplyOrientation() {

@@ -121,9 +121,8 @@ public:
     bool ApplyLoadedConnectors();
     // Takes the UIDs a loaded holder carried (2n + 4 entries for n ports).
     void RestoreUIDs(const TDispositivo& holder);
-    // 1, 2, 3 quarter turns, 4 mirror left-right, 5 mirror top-bottom of the symbol and its
-    // ports; with updateState the stored state follows.
-    void Transform(int operation, bool updateState);
+    // Turns or mirrors the symbol and its ports; with updateState the stored state follows.
+    void Transform(TSheetTransform transform, bool updateState);
     // Gives a newly built symbol the stored turns and mirror.
     void ApplyOrientation();
     void RealignLabel();
@@ -148,7 +147,7 @@ protected:
 private:
     int CheckInputs(bool mustConnect, bool interactive, bool calculated);
     // Turns or mirrors the symbol and moves the ports to match (no state change).
-    void TransformGeometry(int operation);
+    void TransformGeometry(TSheetTransform transform);
 };
 
 // The compute pass calculates branches of a large network on worker threads. A device

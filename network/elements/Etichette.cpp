@@ -15,32 +15,6 @@ int32_t RoundInt(double value) {
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
-// The figure turned or mirrored about its top-left corner.
-void TransformFigure(TFigure& figure, int kind) {
-    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
-    figure.GetExtent(maxX, maxY, minX, minY);
-    const TPoint corner{minX, minY};
-    switch (kind) {
-    case 1:
-        figure.RotateBy(900, corner);
-        break;
-    case 2:
-        figure.RotateBy(1800, corner);
-        break;
-    case 3:
-        figure.RotateBy(2700, corner);
-        break;
-    case 4:
-        figure.MirrorAbout(corner, TPoint{minX, minY + 1});
-        break;
-    case 5:
-        figure.MirrorAbout(corner, TPoint{minX + 1, minY});
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 TEtichetta::TEtichetta() {
@@ -268,23 +242,46 @@ void TEtichetta::GetPosition(int32_t& x, int32_t& y) {
     y = Y;
 }
 
-void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation) {
+void TransformAboutCorner(TFigure& figure, TSheetTransform transform) {
+    int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    const TPoint corner{minX, minY};
+    switch (transform) {
+    case stTurnLeft:
+        figure.RotateBy(900, corner);
+        break;
+    case stTurnHalf:
+        figure.RotateBy(1800, corner);
+        break;
+    case stTurnRight:
+        figure.RotateBy(2700, corner);
+        break;
+    case stMirrorHorizontal:
+        figure.MirrorAbout(corner, TPoint{minX, AddCoord(minY, 1)});
+        break;
+    case stMirrorVertical:
+        figure.MirrorAbout(corner, TPoint{AddCoord(minX, 1), minY});
+        break;
+    }
+}
+
+void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, TSheetTransform transform) {
     int t = quarterTurns;
     const bool mirrored = mirror == 4;
-    switch (operation) {
-    case 1:
+    switch (transform) {
+    case stTurnLeft:
         t += mirrored ? 3 : 1;
         break;
-    case 2:
+    case stTurnHalf:
         t += 2;
         break;
-    case 3:
+    case stTurnRight:
         t += mirrored ? 1 : 3;
         break;
-    case 4:
+    case stMirrorHorizontal:
         mirror = mirrored ? 0 : 4;
         break;
-    case 5:
+    case stMirrorVertical:
         t += 2;
         mirror = mirrored ? 0 : 4;
         break;
@@ -295,35 +292,35 @@ void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation) {
 std::optional<TOrientationSteps> OrientationSteps(uint8_t quarterTurns, uint8_t mirror) {
     if (quarterTurns > 3 || (mirror != 0 && mirror != 4)) return std::nullopt;
     TOrientationSteps steps;
-    const auto add = [&steps](int operation) { steps.Operations[size_t(steps.Count++)] = operation; };
+    const auto add = [&steps](TSheetTransform transform) { steps.Operations[size_t(steps.Count++)] = transform; };
     if (mirror == 0) {
-        if (quarterTurns > 0) add(quarterTurns);
+        if (quarterTurns > 0) add(static_cast<TSheetTransform>(quarterTurns)); // 1-3: the turns
         return steps;
     }
     switch (quarterTurns) {
     case 0:
-        add(4);
+        add(stMirrorHorizontal);
         break;
     case 1:
-        add(1);
-        add(4);
+        add(stTurnLeft);
+        add(stMirrorHorizontal);
         break;
     case 2:
-        add(5);
+        add(stMirrorVertical);
         break;
     case 3:
-        add(1);
-        add(5);
+        add(stTurnLeft);
+        add(stMirrorVertical);
         break;
     }
     return steps;
 }
 
-void TEtichetta::Transform(int kind, bool updateState) {
-    if (kind < 1 || kind > 5) return;
-    if (TextFigure) TransformFigure(TextFigure->Figure(), kind);
+void TEtichetta::Transform(TSheetTransform transform, bool updateState) {
+    if (!IsSheetTransform(transform)) return;
+    if (TextFigure) TransformAboutCorner(TextFigure->Figure(), transform);
     if (!updateState) return;
-    StepOrientation(QuarterTurns, Mirror, kind);
+    StepOrientation(QuarterTurns, Mirror, transform);
 }
 
 void TEtichetta::ApplyOrientation() {

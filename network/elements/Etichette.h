@@ -19,16 +19,21 @@
 
 class TCavo;
 class TDispositivo;
+class TFigure;
 
-// The orientation a device or a label keeps after a transformation (1 a quarter turn, 2 a half
-// turn, 3 three quarter turns, 4 a left-right mirror, 5 a top-bottom mirror): quarter turns
-// 0-3, counted the other way while mirrored, and mirror 0 or 4.
-void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, int operation);
-// The transformations, numbered as above, that turn an upright unmirrored figure to a kept
-// orientation, in order; nothing for a state that is none (quarter turns over 3, or a mirror
-// other than 0 and 4).
+// Whether the number is one of the transformations (a stored or scripted number may be none).
+inline bool IsSheetTransform(int transform) {
+    return transform >= stTurnLeft && transform <= stMirrorVertical;
+}
+// The figure turned or mirrored about the top-left corner of its extent.
+void TransformAboutCorner(TFigure& figure, TSheetTransform transform);
+// The orientation a device or a label keeps after a transformation: quarter turns 0-3, counted
+// the other way while mirrored, and mirror 0 or 4 (the stored numbers).
+void StepOrientation(uint8_t& quarterTurns, uint8_t& mirror, TSheetTransform transform);
+// The transformations that turn an upright unmirrored figure to a kept orientation, in order;
+// nothing for a state that is none (quarter turns over 3, or a mirror other than 0 and 4).
 struct TOrientationSteps {
-    std::array<int, 2> Operations{};
+    std::array<TSheetTransform, 2> Operations{};
     int Count = 0;
 };
 std::optional<TOrientationSteps> OrientationSteps(uint8_t quarterTurns, uint8_t mirror);
@@ -85,7 +90,7 @@ public:
 
     // Turns or mirrors the text figure about its top-left corner: 1, 2, 3 quarter turns,
     // 4 mirror left-right, 5 mirror top-bottom; with updateState the stored state follows.
-    void Transform(int kind, bool updateState);
+    void Transform(TSheetTransform transform, bool updateState);
     // Gives the text figure the stored orientation, keeping its top-left corner.
     void ApplyOrientation();
 

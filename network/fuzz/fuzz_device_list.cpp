@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<TListDispositivi> devices = TListDispositivi::LoadFromStream(s);
         for (const auto& device : *devices) {
             device->ApplyLoadedConnectors();
-            device->Transform(1, true);
+            device->Transform(stTurnLeft, true);
             std::unique_ptr<TParamDispositivo> snapshot = device->GetParams();
             if (snapshot) device->SetParams(*snapshot);
         }
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TMemoryStream s(bytes);
         std::unique_ptr<TEtichetta> label = TEtichetta::LoadFromStream(s);
-        label->Transform(5, true);
+        label->Transform(stMirrorVertical, true);
         TMemoryStream out;
         label->SaveToStream(out);
     } catch (const EOndaError&) {

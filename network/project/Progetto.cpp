@@ -336,7 +336,7 @@ void TProgetto::SetModified(bool flag) {
 void TProgetto::SetResultsInvalid(bool flag) {
     if (flag && !FResultsInvalid) {
         ShowTestPointValues(false);
-        SetResultsState(3);
+        SetResultsState(TCalcoloDistribuzione::osNothing);
         // The devices of the last calculation may go away from now on.
         FCalculation->InvalidateResults();
     }
@@ -349,7 +349,7 @@ void TProgetto::MarkChanged(bool modified, bool resultsInvalid) {
     SetResultsInvalid(resultsInvalid);
 }
 
-void TProgetto::SetResultsState(int state) {
+void TProgetto::SetResultsState(TCalcoloDistribuzione::TOutletState state) {
     if (FResultsFrame) FResultsFrame->SetState(state);
 }
 
@@ -360,7 +360,7 @@ void TProgetto::RefreshResultsState() {
 // ---------------------------------------------------------------------------------------------
 // Working modes and the view of the sheets
 
-bool TProgetto::SetWorkMode(int mode) {
+bool TProgetto::SetWorkMode(TSheetWorkMode mode) {
     const int oldViewMode = FViewMode;
     const bool editing = mode >= swmSelection && mode <= swmFreeLine;
     if (editing) {
@@ -400,7 +400,7 @@ bool TProgetto::SetWorkMode(int mode) {
 bool TProgetto::UpdateResults() {
     if (!FResultsInvalid) return true;
     if (!FCalculation->Calculate()) {
-        SetResultsState(3);
+        SetResultsState(TCalcoloDistribuzione::osNothing);
         return false;
     }
     SetResultsInvalid(false);

@@ -152,7 +152,8 @@ public:
     void CopyUsedCustomProducts();
 
     // ---- modes and view
-    int GetWorkMode() const { return FWorkMode; }
+    // FWorkMode holds only the modes SetWorkMode takes.
+    TSheetWorkMode GetWorkMode() const { return static_cast<TSheetWorkMode>(FWorkMode); }
     // 0-4 also set the drawing's tool; a frozen sheet takes only 5, else 0. Switches panning
     // off and tells the project.
     void SetWorkMode(int mode) override;

@@ -853,7 +853,7 @@ TYPED_TEST(AmplificatoriRecord, RoundTripsByteForByte) {
         TListDispositivi devices;
         devices.Sheet = &sheet;
         TypeParam& device = PlaceArticle<TypeParam>(devices, sheet.FakeDrawing, ports, *article);
-        device.Transform(1, true);
+        device.Transform(stTurnLeft, true);
         device.Stages->Item(0).GainSet = 31.5;
         device.Stages->Item(0).TiltStep1In = true;
         device.Stages->Item(1).OutputSet = 101.25;

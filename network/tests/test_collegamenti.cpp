@@ -1165,7 +1165,7 @@ TEST(Collegamenti, RebuiltFromTheirRecordsByteForByte) {
                 comb->BuildLayout();
             }
             device.Points->Item(0).SetConnectorCode(QStringLiteral("F-1"));
-            device.Transform(1, true);
+            device.Transform(stTurnLeft, true);
             device.CreateLabel(TFontSpec(), slText, s.A.Drawing());
             const QByteArray bytes = DeviceRecord(device, withUIDs);
 

@@ -356,7 +356,7 @@ TEST(Dispositivo, QuarterTurnOfASymbol) {
     TDerivatore device;
     AddPort<TPuntoContattoUscita>(device, 40, 10);
     TFakeSymbol* symbol = PlaceDevice(drawing, device, 100, 200, 40, 20);
-    device.Transform(1, true);
+    device.Transform(stTurnLeft, true);
     EXPECT_EQ(symbol->Size(), (TPoint{20, 40}));
     EXPECT_EQ(symbol->TopLeft(), (TPoint{100, 160}));
     EXPECT_EQ(device.Points->Item(0).X, 10);
@@ -386,7 +386,7 @@ TEST(Dispositivo, TurnsAndMirrorsKeepPortsOnTheSymbol) {
             before.push_back({p->X, p->Y});
         const TPoint sizeBefore = symbol->Size();
         for (int op : c.Operations) {
-            device.Transform(op, true);
+            device.Transform(static_cast<TSheetTransform>(op), true);
             // Every circle stays at the symbol's corner plus its port's offset.
             const TPoint corner = symbol->TopLeft();
             const TPoint size = symbol->Size();
@@ -427,7 +427,7 @@ TEST(Dispositivo, TransformStateTable) {
         TDerivatore device; // no symbol: only the state changes
         device.QuarterTurns = c.Turns;
         device.Mirror = c.Mirror;
-        device.Transform(c.Operation, true);
+        device.Transform(static_cast<TSheetTransform>(c.Operation), true);
         EXPECT_EQ(device.QuarterTurns, c.ExpectedTurns) << "operation " << c.Operation;
         EXPECT_EQ(device.Mirror, c.ExpectedMirror) << "operation " << c.Operation;
     }
@@ -449,7 +449,7 @@ TEST(Dispositivo, ApplyOrientationRebuildsTheStoredLook) {
         }
         TFakeSymbol* a = PlaceDevice(drawing, edited, 300, 300, 40, 20);
         for (int op : steps)
-            edited.Transform(op, true);
+            edited.Transform(static_cast<TSheetTransform>(op), true);
         TFakeSymbol* b = PlaceDevice(drawing, rebuilt, 700, 700, 40, 20);
         rebuilt.QuarterTurns = edited.QuarterTurns;
         rebuilt.Mirror = edited.Mirror;
@@ -606,14 +606,14 @@ TEST(Dispositivo, RecordRoundTripsThroughTheSheetsRebuild) {
             device.Points->Item(1).SetConnectorCode(QStringLiteral("F-56"));
             device.Points->Item(1).SetConnectorLibrary(QStringLiteral("{C}"));
             PlaceDevice(f.Drawing(), device, 400, 600, 40, 20);
-            device.Transform(1, true);
-            device.Transform(4, true);
+            device.Transform(stTurnLeft, true);
+            device.Transform(stMirrorHorizontal, true);
             if (label) {
                 TFontSpec font;
                 font.Name = QStringLiteral("Arial");
                 device.CreateLabel(font, slText, f.Drawing());
                 device.DeviceLabel->TextFigure->Figure().MoveBy(25, -10);
-                device.DeviceLabel->Transform(1, true);
+                device.DeviceLabel->Transform(stTurnLeft, true);
             }
             TMemoryStream stream;
             device.SaveToStream(stream, true, withUIDs);

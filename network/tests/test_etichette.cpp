@@ -117,11 +117,11 @@ TEST(Etichetta, TransformStateTable) {
         TEtichetta label;
         label.QuarterTurns = c.Turns;
         label.Mirror = c.Mirror;
-        label.Transform(c.Kind, true);
+        label.Transform(static_cast<TSheetTransform>(c.Kind), true);
         EXPECT_EQ(label.QuarterTurns, c.ExpectedTurns)
             << "kind " << c.Kind << " from " << int(c.Turns) << "/" << int(c.Mirror);
         EXPECT_EQ(label.Mirror, c.ExpectedMirror) << "kind " << c.Kind;
-        label.Transform(c.Kind, false);
+        label.Transform(static_cast<TSheetTransform>(c.Kind), false);
         EXPECT_EQ(label.QuarterTurns, c.ExpectedTurns) << "without update the state stays";
     }
 }
@@ -135,7 +135,7 @@ TEST(Etichetta, OrientationIsRebuiltFromTheStoredState) {
         TFakeDrawing drawing;
         auto label = ShownLabel(drawing, QStringLiteral("Partitore"), 500, 600);
         for (int kind : steps)
-            label->Transform(kind, true);
+            label->Transform(static_cast<TSheetTransform>(kind), true);
         TMemoryStream out;
         label->SaveToStream(out);
         out.SetPosition(0);

@@ -705,7 +705,7 @@ T& Place(TListDispositivi& devices, TFakeDrawing& drawing, const TListPC& catalo
     device.LibraryId = QStringLiteral("{LIB}");
     device.SetPoints(catalogue.Clone());
     PlaceDevice(drawing, device, 300, 500, 40, 40);
-    device.Transform(1, true);
+    device.Transform(stTurnLeft, true);
     device.Points->Item(0).SetConnectorCode(QStringLiteral("FC-1"));
     return device;
 }

@@ -285,7 +285,7 @@ TEST(ProgettoTest, ListViewShowsTheBillOfMaterialsInPlaceOfTheDrawingAndBack) {
     TViewDrawing& drawing = ViewOf(*f.Sheet);
     EXPECT_TRUE(drawing.Shown);
 
-    EXPECT_TRUE(f.P().SetWorkMode(5));
+    EXPECT_TRUE(f.P().SetWorkMode(swmList));
     EXPECT_EQ(f.P().GetViewMode(), TProgetto::vmList);
     EXPECT_TRUE(frame.Visible);
     EXPECT_FALSE(drawing.Shown);
@@ -294,7 +294,7 @@ TEST(ProgettoTest, ListViewShowsTheBillOfMaterialsInPlaceOfTheDrawingAndBack) {
     EXPECT_EQ(frame.TotalSheets, std::vector<TFoglio*>{f.Sheet});
     EXPECT_EQ(f.Sheet->GetWorkMode(), swmList);
 
-    EXPECT_TRUE(f.P().SetWorkMode(0));
+    EXPECT_TRUE(f.P().SetWorkMode(swmSelection));
     EXPECT_EQ(f.P().GetViewMode(), TProgetto::vmEditing);
     EXPECT_FALSE(frame.Visible);
     EXPECT_TRUE(drawing.Shown);
@@ -311,7 +311,7 @@ TEST(ProgettoTest, CalculationViewCalculatesOnceAndLeavingItHidesThePorts) {
     choices.Labels = false;
     f.P().SetViewChoices(choices);
 
-    ASSERT_TRUE(f.P().SetWorkMode(4));
+    ASSERT_TRUE(f.P().SetWorkMode(swmCalculation));
     EXPECT_EQ(f.P().GetViewMode(), TProgetto::vmCalculation);
     EXPECT_FALSE(f.P().ResultsInvalid());
     EXPECT_TRUE(point.ValuesCurrent);
@@ -331,11 +331,11 @@ TEST(ProgettoTest, CalculationViewCalculatesOnceAndLeavingItHidesThePorts) {
 
     // Valid results are not calculated again.
     const auto devices = f.P().Calculation().Devices();
-    ASSERT_TRUE(f.P().SetWorkMode(4));
+    ASSERT_TRUE(f.P().SetWorkMode(swmCalculation));
     EXPECT_EQ(f.P().Calculation().Devices(), devices);
 
     ViewOf(*f.Sheet).LayerShown[slPuntiContatto] = true;
-    ASSERT_TRUE(f.P().SetWorkMode(0));
+    ASSERT_TRUE(f.P().SetWorkMode(swmSelection));
     EXPECT_EQ(f.P().GetViewMode(), TProgetto::vmEditing);
     EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slPuntiContatto]);
     EXPECT_FALSE(ViewOf(*f.Sheet).LayerShown[slTestPoint]);
@@ -355,7 +355,7 @@ TEST(ProgettoTest, AFailedCalculationLeavesTheSheetModeAndTheResultsInvalid) {
     f.Place(*f.Sheet, QStringLiteral("SRC"));
     f.Place(*f.Sheet, QStringLiteral("TAP"), 300, 100);
     f.P().Calculation().SetInteractive(false);
-    EXPECT_FALSE(f.P().SetWorkMode(4));
+    EXPECT_FALSE(f.P().SetWorkMode(swmCalculation));
     EXPECT_TRUE(f.P().ResultsInvalid());
     EXPECT_EQ(f.Host.Results->States.back(), 3);
     EXPECT_EQ(f.Sheet->GetWorkMode(), swmSelection);
@@ -370,7 +370,7 @@ TEST(ProgettoTest, CalculationViewOfAFrozenSheetShowsTheFirstUnfrozenSheet) {
     TKitEvents events;
     f.P().AddEventListener(events);
 
-    ASSERT_TRUE(f.P().SetWorkMode(4));
+    ASSERT_TRUE(f.P().SetWorkMode(swmCalculation));
     EXPECT_EQ(f.P().CurrentSheet(), f.Sheet);
     EXPECT_TRUE(events.Log.contains(QStringLiteral("show Foglio1")));
     EXPECT_EQ(f.Sheet->GetWorkMode(), swmCalculation);
@@ -444,7 +444,7 @@ TEST(ProgettoTest, NavigationShowsPortsWithResultsAndNothingWithoutThem) {
     EXPECT_TRUE(f.Host.Results->Shown.empty());
     EXPECT_EQ(f.P().ShownPoint(), nullptr);
 
-    ASSERT_TRUE(f.P().SetWorkMode(4));
+    ASSERT_TRUE(f.P().SetWorkMode(swmCalculation));
     // Entering the view showed the first point of the first device with results.
     ASSERT_FALSE(f.Host.Results->Shown.empty());
     EXPECT_EQ(f.Host.Results->Shown.back(), &source.Points->Item(0));

@@ -686,7 +686,7 @@ QString PrintedState(TProgetto& project) {
 TEST_F(ViewsTest, APrintLeavesTheProjectAsItFoundItAlsoWhenItFailsHalfway) {
     struct TCase {
         const char* Name;
-        int Mode;
+        TSheetWorkMode Mode;
         bool Values;
         int FailingSheet; // -1: none fails
     } cases[] = {

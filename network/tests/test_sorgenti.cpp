@@ -840,7 +840,7 @@ TEST(Sorgente, RecordRoundTripsWithAndWithoutUIDs) {
         source.LibraryId = QStringLiteral("{L}");
         source.SetPoints(catalogue.Clone());
         PlaceDevice(sheet.FakeDrawing, source, 300, 500, 40, 40);
-        source.Transform(2, true);
+        source.Transform(stTurnHalf, true);
         source.SourceFlag = true;
         source.SourceChannels->Add(Channel(474, 80, 50));
         source.SourceChannels->Add(Channel(1550, 75.5, 18, true, TCanaleTV::ModQPSK));
@@ -881,7 +881,7 @@ TEST(Modulatore, RecordRoundTripsWithAndWithoutUIDs) {
             mod.Code = QStringLiteral("MOD");
             mod.SetPoints(catalogue.Clone());
             PlaceDevice(sheet.FakeDrawing, mod, 300, 500, 40, 40);
-            mod.Transform(4, true);
+            mod.Transform(stMirrorHorizontal, true);
             mod.GainSet = mode == 0 ? 14.5 : 0;
             mod.OutputSet = mode == 0 ? 0 : 96.25;
             mod.InputChannel = mode == 2 ? std::make_unique<TCanaleTV>() : Channel(610, 0, 0);

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             symbol->CreateContactPointFigures(*tap->Points);
             (void)symbol->MakeGhost();
             for (int kind = 1; kind <= 5; ++kind)
-                tap->Transform(kind, true);
+                tap->Transform(static_cast<TSheetTransform>(kind), true);
             drawing.Refresh();
             symbol->RemoveAndFree();
             if (drawing.FigureCount() != 0) __builtin_trap();

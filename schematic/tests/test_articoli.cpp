@@ -178,7 +178,7 @@ class SubstitutionKeeps : public ArticlesTest, public ::testing::WithParamInterf
 TEST_P(SubstitutionKeeps, PlaceTurnsLabelNumberTestPointsAndCables) {
     const TKeepCase& c = GetParam();
     BuildChain();
-    if (c.Turn) Tap->Transform(c.Turn, true);
+    if (c.Turn) Tap->Transform(static_cast<TSheetTransform>(c.Turn), true);
     if (c.MoveLabel) Tap->DeviceLabel->TextFigure->Figure().MoveBy(35, -20);
     if (c.TestPoint) {
         TParamTestPoint params;

@@ -212,7 +212,7 @@ TEST_F(DeviceSymbolTest, TurningAndMirroringMoveTheCirclesWithTheSymbol) {
     for (const TCase& c : cases) {
         TPCDispositivo& symbol = SymbolOf(tap);
         symbol.MoveBy(300 - ExtentOf(symbol).Left, 400 - ExtentOf(symbol).Top);
-        tap.Transform(c.Operation, false);
+        tap.Transform(static_cast<TSheetTransform>(c.Operation), false);
         const TRect e = ExtentOf(symbol);
         EXPECT_EQ((TPoint{e.Left, e.Top}), c.Corner) << c.Operation;
         EXPECT_EQ(e.Right - e.Left, c.Width) << c.Operation;
@@ -220,7 +220,7 @@ TEST_F(DeviceSymbolTest, TurningAndMirroringMoveTheCirclesWithTheSymbol) {
         EXPECT_EQ(CircleOffsets(tap), c.Offsets) << c.Operation;
         // Back by the inverse operation.
         const int inverse[] = {0, 3, 2, 1, 4, 5};
-        tap.Transform(inverse[c.Operation], false);
+        tap.Transform(static_cast<TSheetTransform>(inverse[c.Operation]), false);
         EXPECT_EQ(ExtentOf(symbol).Right - ExtentOf(symbol).Left, 80) << c.Operation;
         EXPECT_EQ(CircleOffsets(tap), original) << c.Operation;
     }
@@ -233,7 +233,7 @@ TEST_F(DeviceSymbolTest, TurningAndMirroringMoveTheCirclesWithTheSymbol) {
         return s.Bytes();
     }();
     for (int i = 0; i < 4; ++i)
-        tap.Transform(1, true);
+        tap.Transform(stTurnLeft, true);
     EXPECT_EQ(tap.QuarterTurns, 0);
     EXPECT_EQ(CircleOffsets(tap), original);
     symbol.MoveBy(-ExtentOf(symbol).Left, -ExtentOf(symbol).Top);
@@ -282,7 +282,7 @@ TEST_F(DeviceSymbolTest, GhostTransformationsCountTurnsAndMirrorsAndKeepTheCorne
         Cad->GhostTurns = uint8_t(c.Turns);
         Cad->GhostMirror = uint8_t(c.Mirror);
         const TRect before = ExtentOf(*Cad->Ghost());
-        Cad->TransformGhost(c.Kind);
+        Cad->TransformGhost(static_cast<TSheetTransform>(c.Kind));
         EXPECT_EQ(Cad->GhostTurns, c.NewTurns) << c.Kind << " from " << c.Turns << "/" << c.Mirror;
         EXPECT_EQ(Cad->GhostMirror, c.NewMirror) << c.Kind << " from " << c.Turns << "/" << c.Mirror;
         const TRect after = ExtentOf(*Cad->Ghost());
@@ -297,7 +297,7 @@ TEST_F(DeviceSymbolTest, GhostTransformationsCountTurnsAndMirrorsAndKeepTheCorne
     Cad->GhostTurns = 0;
     Cad->GhostMirror = 0;
     for (int kind : {1, 1, 4, 1})
-        Cad->TransformGhost(kind);
+        Cad->TransformGhost(static_cast<TSheetTransform>(kind));
     EXPECT_EQ(Cad->GhostTurns, 1);
     EXPECT_EQ(Cad->GhostMirror, 4);
 }
@@ -810,9 +810,9 @@ TEST_F(DeviceSymbolTest, DeviceRecordsOfPlacedDevicesRoundTripByteForByte) {
     TDispositivo& tap = Place(MakeTap, 300, 400);
     TDispositivo& mixer = Place(MakeMixer, 605, 410);
     tap.CreateLabel(Settings.Settings.FontLabelDispositivi, slText, *Cad);
-    tap.Transform(1, true);
+    tap.Transform(stTurnLeft, true);
     tap.DeviceLabel->TextFigure->Figure().MoveBy(15, -10);
-    mixer.Transform(4, true);
+    mixer.Transform(stMirrorHorizontal, true);
 
     for (bool withUIDs : {false, true}) {
         TMemoryStream first;

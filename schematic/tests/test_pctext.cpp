@@ -413,7 +413,7 @@ TEST_F(LabelTextTest, LabelRecordsRoundTripThroughTheirTextFigures) {
         {"as made", {}}, {"a quarter turn", {1}}, {"mirrored", {4}}, {"turned and mirrored", {3, 5}}};
     for (const TCase& c : cases) {
         for (int kind : c.Transforms)
-            label.Transform(kind, true);
+            label.Transform(static_cast<TSheetTransform>(kind), true);
         TMemoryStream first;
         label.SaveToStream(first);
         first.SetPosition(0);

@@ -565,7 +565,7 @@ TEST_F(SheetMouseTest, EachTurnItemTurnsTheSelectionItsOwnWay) {
         P().Undo();
         ASSERT_EQ(Dump(), before);
         Cad().SelectFigures({&Tap->SymbolFigure->Figure()});
-        Cad().TransformSelection(c.Kind);
+        Cad().TransformSelection(static_cast<TSheetTransform>(c.Kind));
         EXPECT_EQ(byMenu, Dump());
         EXPECT_NE(byMenu, before);
         P().Undo();

@@ -140,7 +140,7 @@ TEST_F(DeviceUndoTest, UndoingAReplacementPutsBackTheOldDeviceWithItsUIDs) {
     TDispositivo& source = F.Place(QStringLiteral("SRC"), 100, 100);
     TDispositivo& tap = F.Place(QStringLiteral("TAP"), 400, 95);
     TCavo& feed = F.Join(Port(source, 0), Port(tap, 0), {{300, 125}});
-    tap.Transform(4, true);
+    tap.Transform(stMirrorHorizontal, true);
     const QStringList oldUIDs = UIDsOf(tap);
     // An older edit that knows the label by its UID.
     const TRect placed = ExtentOf(tap.DeviceLabel->TextFigure->Figure());

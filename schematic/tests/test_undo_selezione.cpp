@@ -106,10 +106,10 @@ TEST_F(UndoSelectionTest, DevicesOpenedSharingTheirSymbolAreEditedUndoneAndWritt
     TDispositivo& mirrored = Sheet->Devices().Item(5);
     const std::string asOpened = editkit::SheetDump(*Sheet);
     Select({&SymbolOf(turned)});
-    Cad().TransformSelection(1);
+    Cad().TransformSelection(stTurnLeft);
     const std::string asTurned = editkit::SheetDump(*Sheet);
     Select({&SymbolOf(mirrored)});
-    Cad().TransformSelection(4);
+    Cad().TransformSelection(stMirrorHorizontal);
     const std::string asMirrored = editkit::SheetDump(*Sheet);
     EXPECT_EQ(sharing(), (std::vector<bool>{true, true, false, true, true, false, true, true}));
     EXPECT_EQ(firstTap.ShareCount(), 4);
@@ -180,12 +180,12 @@ TEST_F(UndoSelectionTest, TurnsAndMirrorsAreUndoneByTheirInverse) {
     for (int kind = 1; kind <= 5; ++kind) {
         SCOPED_TRACE(kind);
         Select({&SymbolOf(source), &SymbolOf(tap)});
-        ExpectUndoRedo([&] { Cad().TransformSelection(kind); });
+        ExpectUndoRedo([&] { Cad().TransformSelection(static_cast<TSheetTransform>(kind)); });
         Project->Undo();
     }
     // Turned once, the devices know it.
     Select({&SymbolOf(tap)});
-    Cad().TransformSelection(1);
+    Cad().TransformSelection(stTurnLeft);
     EXPECT_EQ(tap.QuarterTurns, 1);
     Project->Undo();
     EXPECT_EQ(tap.QuarterTurns, 0);

@@ -1,5 +1,7 @@
 #include "DeviceTool.h"
 
+#include "Etichette.h"
+
 #include "FigureStream.h"
 #include "JCad.h"
 #include "PCDispositivo.h"
@@ -52,51 +54,18 @@ void TDeviceTool::Leave() {
     cad.GhostShown = false;
 }
 
-void TDeviceTool::TransformGhost(int kind) {
-    if (kind < 1 || kind > 5) return;
+void TDeviceTool::TransformGhost(TSheetTransform kind) {
+    if (!IsSheetTransform(kind)) return;
     TJCad& cad = Cad();
     if (FGhost) {
         if (cad.GhostShown) DrawGhost();
         int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
         FGhost->GetExtent(maxX, maxY, minX, minY);
-        const TPoint corner{minX, minY};
-        switch (kind) {
-        case 1:
-        case 2:
-        case 3:
-            FGhost->RotateBy(900 * kind, corner);
-            break;
-        case 4:
-            FGhost->MirrorAbout(corner, TPoint{minX, AddCoord(minY, 1)});
-            break;
-        case 5:
-            FGhost->MirrorAbout(corner, TPoint{AddCoord(minX, 1), minY});
-            break;
-        }
+        TransformAboutCorner(*FGhost, kind);
         int32_t newMaxX = 0, newMaxY = 0, newMinX = 0, newMinY = 0;
         FGhost->GetExtent(newMaxX, newMaxY, newMinX, newMinY);
         FGhost->MoveBy(AddCoord(0, int64_t(minX) - newMinX), AddCoord(0, int64_t(minY) - newMinY));
         if (cad.GhostShown) DrawGhost();
     }
-    const bool mirrored = cad.GhostMirror == 4;
-    int turns = cad.GhostTurns;
-    switch (kind) {
-    case 1:
-        turns += mirrored ? 3 : 1;
-        break;
-    case 2:
-        turns += 2;
-        break;
-    case 3:
-        turns += mirrored ? 1 : 3;
-        break;
-    case 4:
-        cad.GhostMirror = mirrored ? 0 : 4;
-        break;
-    case 5:
-        cad.GhostMirror = mirrored ? 0 : 4;
-        turns += 2;
-        break;
-    }
-    cad.GhostTurns = static_cast<uint8_t>(turns % 4);
+    StepOrientation(cad.GhostTurns, cad.GhostMirror, kind);
 }

@@ -5,6 +5,7 @@
 // does nothing.
 
 #include "PlacementTool.h"
+#include "SchematicLinks.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ public:
     void SetGhost(std::unique_ptr<TFigure> ghost);
     TFigure* Ghost() const { return FGhost.get(); }
     // See TJCad::TransformGhost.
-    void TransformGhost(int kind);
+    void TransformGhost(TSheetTransform kind);
     // The shown ghost in XOR on the surface's overlay (drawing it again erases it).
     void DrawGhost();
 

@@ -825,7 +825,7 @@ void Tfm_main::LibraryItemClicked(QTreeWidgetItem* item) {
     FLibraryList->clear();
     TTreeNode* node = NodeOf(item);
     FLogic->RunGuarded([&] { FLogic->LibraryNodeClicked(node); });
-    if (!node || FLogic->CurrentTool() == 5) return;
+    if (!node || FLogic->CurrentTool() == mtList) return;
     FillLibraryList(*node);
 }
 
@@ -976,7 +976,7 @@ void Tfm_main::SelectLibraryNode(const TTreeNode* node) {
     FLibraryTree->scrollToItem(item);
     FBuilding = false;
     FLibraryList->clear();
-    if (FLogic->CurrentTool() != 5) FillLibraryList(*node);
+    if (FLogic->CurrentTool() != mtList) FillLibraryList(*node);
 }
 
 bool Tfm_main::SelectLibraryDevice(const TDispositivoLibreria* device) {
@@ -1012,10 +1012,11 @@ void Tfm_main::SelectProjectNode(const TTreeNode* node) {
     FBuilding = false;
 }
 
-void Tfm_main::ShowTool(int tool) {
+void Tfm_main::ShowTool(TMainTool tool) {
+    // By TMainTool; the drawing tools show their own button (ShowDrawingTool).
     static const char* const buttons[] = {"SelectButton", "InsertButton", "ConnectButton",
                                           nullptr,        "CalcoloButton", "ListaButton"};
-    if (tool >= 0 && tool <= 5 && buttons[tool])
+    if (tool >= mtSelection && tool <= mtList && buttons[tool])
         if (QAction* action = FActions.value(QLatin1String(buttons[tool]))) action->setChecked(true);
 }
 

@@ -70,7 +70,7 @@ public:
     bool SelectLibraryDevice(const TDispositivoLibreria* device) override;
     void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) override;
     void SelectProjectNode(const TTreeNode* node) override;
-    void ShowTool(int tool) override;
+    void ShowTool(TMainTool tool) override;
     void ShowDrawingTool(const QString& button) override;
     void ShowStyleControls(const TStyleControls& controls) override;
     void SetPanDown(bool down) override;

@@ -175,7 +175,7 @@ void TMainLogic::SetFormAvailable(std::function<bool(const QString&)> available)
 
 TCommandState TMainLogic::CommandState() const {
     TCommandState state;
-    state.WorkMode = static_cast<TSheetWorkMode>(SheetModeOfTool(FCurrentTool));
+    state.WorkMode = SheetModeOfTool(FCurrentTool);
     state.StyleKind = FStyleKind;
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
     state.Frozen = sheet && sheet->IsFrozen();

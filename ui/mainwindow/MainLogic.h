@@ -35,6 +35,17 @@ class TSheetDrawing;
 // What the style controls show: the kind (0 none, 1 line, 2 closed figure, 3 text), the colour of
 // each colour combo, the item of each list (-1 and no colour: nothing shown) and the two font
 // texts.
+// The main window's tools, as its tool buttons show them. The sheet's work modes number the
+// insertion and the connection the other way round (TMainLogic::ToolOfSheetMode).
+enum TMainTool : int {
+    mtSelection = 0,
+    mtInsertion = 1,
+    mtConnection = 2,
+    mtDrawing = 3,
+    mtCalculation = 4,
+    mtList = 5
+};
+
 struct TStyleControls {
     int Kind = 0;
     std::optional<TColor> PenColor;
@@ -81,10 +92,10 @@ public:
     virtual void ShowProjectTree(const TTreeNode& root, const TTreeNode* selected) {}
     // Only the selection of the project tree moves (a click, a sheet the project shows).
     virtual void SelectProjectNode(const TTreeNode* node) {}
-    // The tool button that is down: 0 selection, 1 insertion, 2 connection, 3 drawing,
-    // 4 calculation, 5 bill of materials.
-    virtual void ShowTool(int tool) {}
-    // The drawing tool's button that is down (LineaButton ... ImageButton) once tool 3 is on.
+    // The tool button that is down.
+    virtual void ShowTool(TMainTool tool) {}
+    // The drawing tool's button that is down (LineaButton ... ImageButton) once the drawing
+    // tool is on.
     virtual void ShowDrawingTool(const QString& button) {}
     // What the style controls show (which are on comes with the enabled commands).
     virtual void ShowStyleControls(const TStyleControls& controls) {}
@@ -317,13 +328,13 @@ public:
     void CalculationTool() override;
     void ListTool() override;
     void StyleChosen(TStyleComboKind combo, int itemOrColour) override;
-    void SetWorkMode(int mode);
+    void SetWorkMode(TSheetWorkMode mode);
     // The legend's Modifica: the limits form; confirmed, the calculation view shows the new
     // limits' colours and the results again. True when the limits were taken.
     bool EditCalculationRange();
-    void ShowTool(int tool);
-    void ShowSheetWorkMode(int sheetMode);
-    int CurrentTool() const { return FCurrentTool; }
+    void ShowTool(TMainTool tool);
+    void ShowSheetWorkMode(TSheetWorkMode sheetMode);
+    TMainTool CurrentTool() const { return FCurrentTool; }
     void SelectButtonClick();
     void ConnectButtonClick();
     // The device the library list offers; nullptr: nothing selected there (the mode stays).
@@ -463,11 +474,9 @@ public:
     void LibrariesChanged() override;
 
 private:
-    // The tool a sheet's work mode shows, and the work mode of a tool: the cable mode (1) is the
-    // connection tool (2), the device mode (2) the insertion tool (1); the others keep their
-    // number.
-    static int ToolOfSheetMode(int mode);
-    static int SheetModeOfTool(int tool);
+    // The tool a sheet's work mode shows, and the work mode of a tool.
+    static TMainTool ToolOfSheetMode(TSheetWorkMode mode);
+    static TSheetWorkMode SheetModeOfTool(TMainTool tool);
     std::function<void()> FPrinterSetupCommand; // TMainStartup::PrinterSetup
     void UpdateCaption();
     void UpdateRecentFilesMenu();
@@ -520,7 +529,7 @@ private:
     int FUpdateId = 0;
     std::shared_ptr<TStatoUpgrade> FUpgradeState;
     QString FCaption;
-    int FCurrentTool = 0;
+    TMainTool FCurrentTool = mtSelection;
     bool FCanUndo = false;
     bool FCanRedo = false;
     bool FReadingFile = false;

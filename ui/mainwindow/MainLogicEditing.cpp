@@ -87,7 +87,7 @@ void TMainLogic::Transform(TSheetTransform transform) {
 }
 
 void TMainLogic::SearchLibrary() {
-    if (FCurrentTool == 5)
+    if (FCurrentTool == mtList)
         SearchMaterialsItem();
     else
         SearchLibraryDevice();

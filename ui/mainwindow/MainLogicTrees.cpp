@@ -65,7 +65,7 @@ std::unique_ptr<TTreeNode> TMainLogic::LibraryNode(TLibreria& library) const {
 }
 
 void TMainLogic::LibraryNodeClicked(const TTreeNode* node) {
-    if (FCurrentTool == 5) {
+    if (FCurrentTool == mtList) {
         if (!FProject || !node) return;
         if (node->Device) FProject->ListSelectDeviceItem(*node->Device);
         if (node->Cable) FProject->ListSelectCableItem(*node->Cable);
@@ -143,7 +143,7 @@ std::vector<TLibraryListRow> TMainLogic::LibraryListRows(const TTreeNode& node, 
 void TMainLogic::BuildLibraryTree() {
     FLibraryRoot = std::make_unique<TTreeNode>(TNodeKind::LibrariesRoot, CaptionText(344), tiLibrariesRoot);
     FProjectLibraryNode = nullptr;
-    if (FCurrentTool == 5 && FProject) {
+    if (FCurrentTool == mtList && FProject) {
         TListProdottiPersonalizzati& custom = FProject->CustomProducts();
         if (custom.AdditionalProducts.Count() > 0 || custom.Labour.Count() > 0) {
             TTreeNode& products = FLibraryRoot->Add(
@@ -470,7 +470,7 @@ TPopupMenu TMainLogic::LibraryTreePopup(const TTreeNode& node) const {
         menu.emplace_back(text, static_cast<int32_t>(command));
         menu.back().Enabled = enabled;
     };
-    const bool listView = FCurrentTool == 5;
+    const bool listView = FCurrentTool == mtList;
     const bool levelOne = node.Parent() && node.Parent() == FLibraryRoot.get();
     const bool library = node.Kind == TNodeKind::Library && node.Library;
     if (levelOne && (!listView || library))

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -26,13 +27,26 @@ int ListItem(int value, int first, int count) {
 
 } // namespace
 
-int TMainLogic::ToolOfSheetMode(int mode) {
-    static const int tools[] = {0, 2, 1, 3, 4, 5};
-    return mode >= 0 && mode <= 5 ? tools[mode] : 0;
+namespace {
+
+// Each tool and the sheet's work mode it stands for.
+constexpr std::pair<TMainTool, TSheetWorkMode> ToolModes[] = {
+    {mtSelection, swmSelection}, {mtInsertion, swmDevice},         {mtConnection, swmCable},
+    {mtDrawing, swmFreeLine},    {mtCalculation, swmCalculation}, {mtList, swmList},
+};
+
+} // namespace
+
+TMainTool TMainLogic::ToolOfSheetMode(TSheetWorkMode mode) {
+    for (const auto& [tool, sheetMode] : ToolModes)
+        if (sheetMode == mode) return tool;
+    return mtSelection;
 }
 
-int TMainLogic::SheetModeOfTool(int tool) {
-    return ToolOfSheetMode(tool);
+TSheetWorkMode TMainLogic::SheetModeOfTool(TMainTool tool) {
+    for (const auto& [toolOfMode, sheetMode] : ToolModes)
+        if (toolOfMode == tool) return sheetMode;
+    return swmSelection;
 }
 
 void TMainLogic::ShowToolbar(const QString& toolbar, bool shown) {
@@ -64,7 +78,7 @@ void TMainLogic::ActualSize() {
 
 void TMainLogic::ZoomSelection() {
     // The device ghost is the pointer while the insertion tool is on.
-    if (FCurrentTool == 1) return;
+    if (FCurrentTool == mtInsertion) return;
     // The dragged band zooms; the drawing then returns to the selection mode, whose change
     // shows the new scale.
     if (auto* box = dynamic_cast<TPCDrawBox*>(CurrentDrawing())) box->ZoomArea();
@@ -84,7 +98,7 @@ void TMainLogic::ZoomTextEntered(const QString& text) {
 
 void TMainLogic::PanButtonClick(bool down) {
     TFoglio* sheet = FProject ? FProject->CurrentSheet() : nullptr;
-    if (down && FCurrentTool != 0 && FCurrentTool != 4) {
+    if (down && FCurrentTool != mtSelection && FCurrentTool != mtCalculation) {
         FView_.SetPanDown(false);
         return;
     }
@@ -121,7 +135,7 @@ void TMainLogic::SetViewChoice(TViewChoice choice, bool checked) {
     if (FProject && c.Setter) RunGuarded([&] { (FProject.get()->*c.Setter)(checked); });
 }
 
-void TMainLogic::SetWorkMode(int mode) {
+void TMainLogic::SetWorkMode(TSheetWorkMode mode) {
     if (!FProject) return;
     // The switch shows and hides layers, recolours the ports and scrolls to the first device, each
     // asking the sheet for a repaint: the sheet is painted once, at the end (about ten times
@@ -129,30 +143,30 @@ void TMainLogic::SetWorkMode(int mode) {
     std::optional<TPCDrawBox::TPaintHold> hold;
     if (TJCad* cad = CurrentCad()) hold.emplace(*cad);
     if (FProject->SetWorkMode(mode)) {
-        FView_.ShowCalculationLayout(mode == 4);
+        FView_.ShowCalculationLayout(mode == swmCalculation);
         ShowSheetWorkMode(mode);
     } else {
-        if (mode == 4) FProject->CollectSelectedFigures();
+        if (mode == swmCalculation) FProject->CollectSelectedFigures();
         FView_.ShowCalculationLayout(false);
-        FProject->SetWorkMode(0);
-        ShowTool(0);
-        if (mode == 4) FProject->ShowFirstSelectedFigure();
+        FProject->SetWorkMode(swmSelection);
+        ShowTool(mtSelection);
+        if (mode == swmCalculation) FProject->ShowFirstSelectedFigure();
     }
     UpdateCommands();
 }
 
-void TMainLogic::ShowSheetWorkMode(int sheetMode) {
+void TMainLogic::ShowSheetWorkMode(TSheetWorkMode sheetMode) {
     ShowTool(ToolOfSheetMode(sheetMode));
 }
 
-void TMainLogic::ShowTool(int tool) {
-    const bool wasList = FCurrentTool == 5;
+void TMainLogic::ShowTool(TMainTool tool) {
+    const bool wasList = FCurrentTool == mtList;
     FCurrentTool = tool;
     // Into or out of the bill-of-materials view: the library tree takes the view's form.
-    if ((tool == 5) != wasList && FLibraries) BuildLibraryTree();
+    if ((tool == mtList) != wasList && FLibraries) BuildLibraryTree();
     // The drawing tools start with the pen of the default style and show the draw layer.
-    ShowStyleControls(tool == 3 ? 1 : 0, FDefaultStyle);
-    if (FProject) FProject->SetShowDrawLayer(tool == 3 || FView.Draw);
+    ShowStyleControls(tool == mtDrawing ? 1 : 0, FDefaultStyle);
+    if (FProject) FProject->SetShowDrawLayer(tool == mtDrawing || FView.Draw);
     ShowZoom();
     FView_.ShowTool(tool);
     UpdateCommands();
@@ -164,7 +178,7 @@ void TMainLogic::ShowZoom() {
 }
 
 void TMainLogic::SelectButtonClick() {
-    SetWorkMode(0);
+    SetWorkMode(swmSelection);
 }
 
 void TMainLogic::InsertionTool() {
@@ -178,7 +192,7 @@ void TMainLogic::InsertionTool() {
 void TMainLogic::InsertButtonClick(TDispositivoLibreria* item, TLibreria* library) {
     if (!FProject || !item) return;
     FProject->SetInsertDeviceItem(item, library);
-    SetWorkMode(FProject->GetInsertDeviceItem() ? 2 : 0);
+    SetWorkMode(FProject->GetInsertDeviceItem() ? swmDevice : swmSelection);
 }
 
 void TMainLogic::ConnectButtonClick() {
@@ -197,14 +211,14 @@ void TMainLogic::ConnectButtonClick() {
     }
     if (cable) library = FLibraries->FindLibraryOfCable(cable, true);
     if (cable) FProject->SetInsertCableItem(cable, library);
-    SetWorkMode(1);
+    SetWorkMode(swmCable);
 }
 
 void TMainLogic::DrawingTool(TDrawingTool tool) {
     if (!FProject) return;
     SetWorkMode(swmFreeLine);
     // A sheet that refused the mode leaves the window in the selection tool.
-    if (FCurrentTool != 3) return;
+    if (FCurrentTool != mtDrawing) return;
     const TDrawingToolInfo& info = DrawingToolInfo(tool);
     ShowStyleControls(info.StyleKind, FDefaultStyle);
     if (TJCad* cad = CurrentCad()) cad->SetDrawingTool(QLatin1String(info.FigureClass), info.Layer);
@@ -212,11 +226,11 @@ void TMainLogic::DrawingTool(TDrawingTool tool) {
 }
 
 void TMainLogic::CalculationTool() {
-    if (FCurrentTool != 4) SetWorkMode(swmCalculation);
+    if (FCurrentTool != mtCalculation) SetWorkMode(swmCalculation);
 }
 
 void TMainLogic::ListTool() {
-    if (FCurrentTool != 5) SetWorkMode(5);
+    if (FCurrentTool != mtList) SetWorkMode(swmList);
 }
 
 bool TMainLogic::EditCalculationRange() {

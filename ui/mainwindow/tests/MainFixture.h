@@ -39,7 +39,7 @@ public:
         ++ProjectTreeShows;
     }
     void SelectProjectNode(const TTreeNode* node) override { Selected = node; }
-    void ShowTool(int tool) override { Tool = tool; }
+    void ShowTool(TMainTool tool) override { Tool = tool; }
     void ShowDrawingTool(const QString& button) override { DrawingButton = button; }
     void ShowStyleControls(const TStyleControls& controls) override { Style = controls; }
     void SetPanDown(bool down) override { PanDown = down; }

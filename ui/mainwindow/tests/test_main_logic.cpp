@@ -648,7 +648,7 @@ TEST_F(MainLogicTest, CalculationModeDisablesEditingAndUndoDoesNothing) {
     // The undo state as the project would announce it after an edit.
     Logic->UndoRedoChanged(true, false, QStringLiteral("X"), QString());
     EXPECT_TRUE(View.Enabled.contains(QStringLiteral("Undo1")));
-    Logic->SetWorkMode(4);
+    Logic->SetWorkMode(swmCalculation);
     EXPECT_EQ(View.Tool, 4);
     EXPECT_TRUE(View.Calculation);
     for (const char* id : {"Undo1", "UndoButton", "Nuovo1", "Apri1", "Salva1", "InsertButton", "taglia1"})
@@ -1223,7 +1223,7 @@ TEST_F(MainDrawingTest, AChangeOfModePaintsTheSheetOnceWithWhatItShows) {
     TJCad& cad = *Cad();
     int paints = 0;
     cad.OnSurfacePaint = [&paints](QObject*) { ++paints; };
-    Logic->SetWorkMode(4);
+    Logic->SetWorkMode(swmCalculation);
     ASSERT_EQ(Logic->CurrentTool(), 4);
     EXPECT_EQ(paints, 1);
     EXPECT_TRUE(cad.PictureCurrent());
@@ -1233,7 +1233,7 @@ TEST_F(MainDrawingTest, AChangeOfModePaintsTheSheetOnceWithWhatItShows) {
     EXPECT_EQ(paints, 2);
     EXPECT_TRUE(cad.PictureCurrent());
     EXPECT_NE(cad.Bitmap(), results) << "the results' colours left with their mode";
-    Logic->SetWorkMode(4);
+    Logic->SetWorkMode(swmCalculation);
     EXPECT_EQ(paints, 3);
     EXPECT_EQ(cad.Bitmap(), results);
     cad.OnSurfacePaint = nullptr;
@@ -1249,7 +1249,7 @@ TEST_F(MainDrawingTest, TheNewCommandsFollowTheModesAndAFrozenSheet) {
     for (const char* id : {"InserimentoImmagine1", "InserimentoTesto1"})
         EXPECT_TRUE(View.Enabled.contains(QLatin1String(id))) << id;
     // The calculation view: no drawing tools, the picture and the area zoom stay.
-    Logic->SetWorkMode(4);
+    Logic->SetWorkMode(swmCalculation);
     ASSERT_EQ(Logic->CurrentTool(), 4);
     for (const char* id : tools)
         EXPECT_FALSE(View.Enabled.contains(QLatin1String(id))) << id;

@@ -80,16 +80,27 @@ QList<qreal> DashPattern(TPenStyle style) {
 // ends and joins. A pen the transform would make thinner than a pixel draws one pixel, as the
 // platform's graphics did: a picture played smaller than it was recorded keeps its lines. Qt
 // refuses widths from 32768 on (and would draw one pixel), so wider pens draw at its widest.
-QPen MakeQPen(const TCanvasPen& pen, const QColor& color, const QTransform& transform = QTransform()) {
+// On a vector device (a PDF, a printer) a pen of one pixel is the device's thinnest line, a
+// line of width zero, which a viewer draws one pixel wide at any zoom (a line one device pixel
+// wide at 1200 dpi shows as a pale trace at a fraction of a screen pixel); its dashes keep the
+// lengths they had.
+QPen MakeQPen(const TCanvasPen& pen, const QColor& color, const QTransform& transform = QTransform(),
+              bool vectorDevice = false) {
     QPen qpen(color);
     const int width = std::clamp(pen.Width, 1, 32767);
-    if (width * std::sqrt(std::abs(transform.determinant())) < 1) {
+    const double scale = std::sqrt(std::abs(transform.determinant()));
+    const bool hairline = vectorDevice && width <= 1;
+    if (hairline) {
+        qpen.setWidthF(0);
+    } else if (width * scale < 1) {
         qpen.setWidth(1);
         qpen.setCosmetic(true);
     } else {
         qpen.setWidth(width);
     }
-    const QList<qreal> dashes = width <= 1 ? DashPattern(pen.Style) : QList<qreal>();
+    QList<qreal> dashes = width <= 1 ? DashPattern(pen.Style) : QList<qreal>();
+    if (hairline && scale > 1)
+        for (qreal& length : dashes) length *= scale; // a hairline's dashes are in device pixels
     if (!dashes.isEmpty()) {
         qpen.setDashPattern(dashes);
         qpen.setCapStyle(Qt::FlatCap);
@@ -557,7 +568,8 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     if (!withPen || pen.Style == psClear)
         painter.setPen(Qt::NoPen);
     else
-        painter.setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform));
+        painter.setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform,
+                                painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf));
 
     const TCanvasBrush& brush = Brush();
     if (!withBrush || brush.Style == bsClear)

@@ -249,6 +249,154 @@ TrpFont CourierNew(int size) {
     return font;
 }
 
+// A text on a line of the grid: its first cell (0-based), the cells of its field and its
+// alignment in them.
+struct TGridText {
+    QString Text;
+    int Column = 0;
+    int Width = 1;
+    TAlignment Alignment = taLeftJustify;
+};
+
+bool HoldsDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The first and one past the last non-blank character of a text (equal when it is all blank).
+std::pair<qsizetype, qsizetype> Ink(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return {first, last};
+}
+
+// Whether the field of a text leaves out a character of it (its trailing blanks are no loss).
+bool CutShort(const QString& text, const QString& field) {
+    const QString rest = text.mid(field.size());
+    const auto [first, last] = Ink(rest);
+    return first < last;
+}
+
+// The texts of a line as the grid writes them, in their order: each cut or padded to its field
+// by its alignment and written over what lies there, a column past the line's end following on
+// at its end. Each text's field and first cell are kept, and for each cell the text that wrote
+// it last.
+struct TGridPlacement {
+    QString Line;
+    std::vector<QString> Fields;
+    std::vector<qsizetype> Starts;
+    std::vector<int> Writer; // -1: no text
+};
+
+TGridPlacement PlaceOnGrid(int charactersPerLine, const std::vector<TGridText>& texts) {
+    TGridPlacement placed;
+    placed.Line = QString(charactersPerLine, u' ');
+    placed.Writer.assign(size_t(charactersPerLine), -1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const TGridText& text = texts[i];
+        QString field = TrpTextFileDevice::FixedLengthField(text.Text, text.Width, text.Alignment);
+        const qsizetype start = std::min<qsizetype>(text.Column, placed.Line.size());
+        const qsizetype end = start + field.size();
+        if (placed.Line.size() < end) {
+            placed.Line.resize(end, u' ');
+            placed.Writer.resize(size_t(end), -1);
+        }
+        placed.Line.replace(start, field.size(), field);
+        std::fill(placed.Writer.begin() + start, placed.Writer.begin() + end, int(i));
+        placed.Fields.push_back(std::move(field));
+        placed.Starts.push_back(start);
+    }
+    return placed;
+}
+
+// Whether the grid's placement prints a number wrong: a text with digits is cut, a cell between
+// its first and last character is written over (a blank there too), its characters cover a
+// character of another text, or another text with digits runs on from it without a blank.
+bool MisprintsANumber(const std::vector<TGridText>& texts, const TGridPlacement& placed) {
+    std::vector<char> digits(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        digits[i] = HoldsDigit(texts[i].Text);
+    const auto numberAt = [&](qsizetype cell, size_t other) {
+        if (cell < 0 || cell >= placed.Line.size() || placed.Line[cell] == u' ') return false;
+        const int writer = placed.Writer[size_t(cell)];
+        return writer >= 0 && size_t(writer) != other && digits[size_t(writer)];
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString& field = placed.Fields[i];
+        if (digits[i] && CutShort(texts[i].Text, field)) return true;
+        const auto [first, last] = Ink(field);
+        for (qsizetype k = first; k < last; ++k) {
+            const qsizetype cell = placed.Starts[i] + k;
+            if (placed.Line[cell] == field[k]) continue;
+            if (digits[i] || (field[k] != u' ' && numberAt(cell, i))) return true;
+        }
+        if (digits[i] && first < last &&
+            (numberAt(placed.Starts[i] + first - 1, i) || numberAt(placed.Starts[i] + last, i)))
+            return true;
+    }
+    return false;
+}
+
+// The line with every text whole, for a line where the grid would print a number wrong. The
+// texts follow the order of their columns, each where the grid puts it, except that a text with
+// digits is never cut (one wider than its field runs on from it by its alignment: to the right,
+// to the left, or both) and that a text is not written over the one before it: it moves right,
+// and the texts after it with it. A text so moved or widened keeps one blank from its
+// neighbours, and so does one with digits from another with digits.
+QString SpacedLine(int charactersPerLine, const std::vector<TGridText>& texts) {
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return texts[a].Column < texts[b].Column; });
+    QString line(charactersPerLine, u' ');
+    qsizetype end = -1; // one past the last character written; -1: none yet
+    bool endMoved = false, endDigits = false;
+    for (const size_t i : order) {
+        const TGridText& text = texts[i];
+        const bool digits = HoldsDigit(text.Text);
+        const QString field = TrpTextFileDevice::FixedLengthField(text.Text, text.Width, text.Alignment);
+        const qsizetype column = std::min<qsizetype>(text.Column, line.size());
+        QString shown;
+        qsizetype start = 0;
+        bool moved = false;
+        if (digits && CutShort(text.Text, field)) {
+            const auto [first, last] = Ink(text.Text);
+            shown = text.Text.mid(first, std::min<qsizetype>(last - first, MaxSaveLength));
+            const qsizetype spare = text.Width - shown.size();
+            start = column + (text.Alignment == taRightJustify ? spare
+                              : text.Alignment == taCenter     ? spare / 2
+                                                               : 0);
+            moved = true;
+        } else {
+            const auto [first, last] = Ink(field);
+            shown = field.mid(first, last - first);
+            start = column + first;
+        }
+        if (shown.isEmpty()) continue;
+        if (end >= 0 && (start < end || (start == end && (moved || endMoved || (digits && endDigits))))) {
+            start = end + 1;
+            moved = true;
+        }
+        start = std::max<qsizetype>(start, 0);
+        if (line.size() < start + shown.size()) line.resize(start + shown.size(), u' ');
+        line.replace(start, shown.size(), shown);
+        end = start + shown.size();
+        endMoved = moved;
+        endDigits = digits;
+    }
+    return line;
+}
+
+// A line of the grid: as the grid places its texts, unless that prints a number wrong.
+QString GridLine(int charactersPerLine, const std::vector<TGridText>& texts) {
+    TGridPlacement placed = PlaceOnGrid(charactersPerLine, texts);
+    if (!MisprintsANumber(texts, placed)) return std::move(placed.Line);
+    return SpacedLine(charactersPerLine, texts);
+}
+
 } // namespace
 
 QString TrpReportTextFileDevice::Description(int) const {
@@ -327,81 +475,38 @@ void TrpReportTextFileDevice::SavePageAsText(TrpPage& page) {
     const std::vector<TrpDrawText*> texts = SortedTexts(keyed);
     const TCell cell = CalcCharacterGrid(page, *texts.front());
 
-    const QString blankLine(CharactersPerLine, u' ');
-    QString line = blankLine;
-    // The cells of the line that hold a digit: no text written later goes over them.
-    std::vector<bool> guarded(size_t(CharactersPerLine), false);
+    // The texts of the line being filled, in the page's order.
+    std::vector<TGridText> row;
     int lineNo = 1;
     const auto flush = [&] {
-        QString written = line;
-        while (!written.isEmpty() && written.back() == u' ') written.chop(1);
+        QString written = GridLine(CharactersPerLine, row);
+        while (!written.isEmpty() && written.back() == u' ')
+            written.chop(1);
         if (!(lineNo == LinesPerPage && page.LastPage)) written += QStringLiteral("\r\n");
         WriteText(written);
-        line = blankLine;
-        guarded.assign(size_t(CharactersPerLine), false);
+        row.clear();
         ++lineNo;
-    };
-    // A text is cut to its field on the grid, except that no digit is lost: a text with digits
-    // that its field cannot hold runs on into the blank cells beside it (those before it, one
-    // left blank, when it is right-aligned or centred; then after it), and never over another
-    // text's digits (it moves on past them, one cell apart).
-    const auto place = [&](int column, int width, const TrpDrawText& text) {
-        // Past the line's end a text follows straight on.
-        column = int(std::min<qsizetype>(column, line.size() + 1));
-        const QString shown = text.Text.trimmed();
-        const bool digits = std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
-        QString field;
-        if (digits && shown.size() > width) {
-            field = shown.left(MaxSaveLength);
-            const int more = int(field.size()) - width;
-            const int before = text.Alignment() == taRightJustify ? more
-                               : text.Alignment() == taCenter     ? more / 2
-                                                                  : 0;
-            int run = 0; // the blank cells just before it
-            while (run <= before && column - 2 - run >= 0 && line[column - 2 - run] == u' ' &&
-                   !guarded[size_t(column - 2 - run)])
-                ++run;
-            // One blank stays between it and a text before it.
-            column -= std::min(before, run == column - 1 ? run : std::max(run - 1, 0));
-        } else {
-            field = TrpTextFileDevice::FixedLengthField(text.Text, width, text.Alignment());
-        }
-        if (digits)
-            for (bool moved = true; moved;) {
-                moved = false;
-                for (qsizetype k = 0; k < field.size() && !moved; ++k) {
-                    size_t cell = size_t(column - 1 + k);
-                    if (field[k] == u' ' || cell >= guarded.size() || !guarded[cell]) continue;
-                    while (cell < guarded.size() && guarded[cell])
-                        ++cell;
-                    column = int(cell) + 2;
-                    moved = true;
-                }
-            }
-        const qsizetype end = column - 1 + field.size();
-        if (line.size() < end) line += QString(end - line.size(), u' ');
-        guarded.resize(size_t(line.size()), false);
-        for (qsizetype k = 0; k < field.size(); ++k) {
-            const size_t cell = size_t(column - 1 + k);
-            if (guarded[cell]) continue;
-            line[qsizetype(cell)] = field[k];
-            if (digits && field[k] != u' ') guarded[cell] = true;
-        }
     };
     size_t i = 0;
     while (i < texts.size() && lineNo <= LinesPerPage) {
         const TrpDrawText& text = *texts[i];
-        const int64_t row = int64_t(text.Top) / cell.Height + 1;
-        if (row < lineNo) {
+        const int64_t rowNo = int64_t(text.Top) / cell.Height + 1;
+        if (rowNo < lineNo) {
             // Above the line being filled (a negative top): it has no line left, the texts
             // after it still have theirs.
             ++i;
-        } else if (row == lineNo) {
+        } else if (rowNo == lineNo) {
             // Places and sizes of a damaged page stay within the grid's bounds.
-            const int column = int(std::clamp<int64_t>(int64_t(text.Left) / cell.Width + 1, 1, MaxCharactersPerLine));
-            int width = int(std::clamp<int64_t>(int64_t(text.Width) / cell.Width + 1, 1, MaxCharactersPerLine));
-            if (text.AutoSize && text.Text.size() >= width) width = int(std::min<qsizetype>(text.Text.size(), MaxSaveLength));
-            place(column, width, text);
+            TGridText placed;
+            placed.Text = text.Text;
+            placed.Column =
+                int(std::clamp<int64_t>(int64_t(text.Left) / cell.Width, 0, MaxCharactersPerLine - 1));
+            placed.Width =
+                int(std::clamp<int64_t>(int64_t(text.Width) / cell.Width + 1, 1, MaxCharactersPerLine));
+            if (text.AutoSize && text.Text.size() >= placed.Width)
+                placed.Width = int(std::min<qsizetype>(text.Text.size(), MaxSaveLength));
+            placed.Alignment = text.Alignment();
+            row.push_back(std::move(placed));
             ++i;
         } else {
             flush();

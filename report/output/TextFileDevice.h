@@ -146,7 +146,9 @@ public:
     int CharacterSize = 12; // points of "Courier New"
 
     void ReceivePage(TrpPage& page) override;
-    // Writes the page as lines of the grid: exactly LinesPerPage lines.
+    // Writes the page as lines of the grid: exactly LinesPerPage lines. A line where the grid
+    // would print a number wrong (cut, written over, run into another) keeps its texts whole,
+    // in the order of their columns, what follows a wider text moved to the right.
     void SavePageAsText(TrpPage& page);
 
 private:

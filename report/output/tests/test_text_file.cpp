@@ -305,14 +305,18 @@ TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {
     EXPECT_FALSE(bytes.contains("lost"));
 }
 
-// A text with digits wider than its cells keeps every digit: it runs on into the blank cells
-// before it (right-aligned, centred: one blank kept after a text) or after it, and never over
-// another's digits; a text without digits is cut to its cells as before.
-TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
+// A line where the grid would print a number wrong keeps every text whole and in the order of its
+// column: a text with digits is never cut (one wider than its field runs on from it by its
+// alignment), nothing is written over another text or between the characters of one with
+// digits, a text that moves keeps a blank from its neighbours and the texts after it move on. A
+// line where no number would be wrong is placed as the grid places it: a word is cut to its
+// field, an auto-sized word covers what lies to its right, fields share a cell.
+TEST_F(TextFileTest, ReportTextKeepsEveryNumberWholeApartAndInOrder) {
     struct TPlaced {
         const char* Text;
         int Column, Cells; // 0-based column, cells of the field
         TAlignment Alignment;
+        bool AutoSize = false;
     };
     struct TCase {
         const char* What;
@@ -326,13 +330,34 @@ TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
         {"left-aligned on after it",
          {{"253,86", 0, 3, taLeftJustify}, {"X", 7, 1, taLeftJustify}},
          "253,86 X"},
-        {"a label after it does not cover it",
+        {"a word after it moves on",
          {{"52,06", 0, 2, taLeftJustify}, {"abc", 2, 3, taLeftJustify}},
-         "52,06"},
+         "52,06 abc"},
+        {"and the texts after it",
+         {{"123456", 0, 3, taLeftJustify}, {"m", 4, 2, taLeftJustify}, {"each", 8, 4, taLeftJustify}},
+         "123456 m each"},
         {"two numbers apart", {{"12345", 0, 2, taLeftJustify}, {"678", 3, 3, taLeftJustify}}, "12345 678"},
+        {"two right-aligned numbers keep their order",
+         {{"12", 0, 4, taRightJustify}, {"3", 4, 1, taRightJustify}, {"1,234.5", 2, 2, taRightJustify}},
+         "  12 1,234.5 3"},
+        {"a number after a wide one",
+         {{"10", 0, 3, taRightJustify}, {"1,244.5", 3, 3, taRightJustify}},
+         " 10 1,244.5"},
         {"centred", {{"1234567", 4, 3, taCenter}}, "  1234567"},
         {"a code with digits", {{"CAV-5", 0, 3, taLeftJustify}}, "CAV-5"},
+        {"the blank inside a text with digits stays",
+         {{"Q.ta 482", 0, 8, taLeftJustify}, {"abcdefgh", 4, 1, taLeftJustify}},
+         "Q.ta 482 a"},
         {"a word is cut", {{"abcdefg", 0, 3, taLeftJustify}}, "abc"},
+        {"an auto-sized word covers a word",
+         {{"abcdefg", 0, 3, taLeftJustify, true}, {"xyz", 4, 3, taLeftJustify}},
+         "abcdxyz"},
+        {"numbers that fit share a cell's blank",
+         {{"12", 0, 4, taLeftJustify}, {"34", 3, 3, taRightJustify}},
+         "12  34"},
+        {"a word over a number's padding",
+         {{"7", 0, 6, taRightJustify}, {"ab", 2, 2, taLeftJustify}},
+         "  ab 7"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -343,7 +368,7 @@ TEST_F(TextFileTest, ReportTextKeepsEveryDigit) {
         const TrpPageDef def = page->PageDef();
         const int cw = def.mmWidth / 80;
         for (const TPlaced& t : c.Texts)
-            Placed(*page, QString::fromUtf8(t.Text), t.Column * cw, 0, (t.Cells - 1) * cw)
+            Placed(*page, QString::fromUtf8(t.Text), t.Column * cw, 0, (t.Cells - 1) * cw, t.AutoSize)
                 ->SetAlignment(t.Alignment);
         TrpReportTextFileDevice device;
         device.FileName = Path();

@@ -234,18 +234,18 @@ TEST_F(TBuilderFixture, ALayoutThatCannotBeUsedIsRefusedNamingItsFile) {
         std::function<QString()> File;
         const char* Says;
     } cases[] = {
-        {"missing", [&] { return Folder.filePath(QStringLiteral("missing.rtm")); }, "cannot be read"},
-        {"a folder", [&] { return Folder.path(); }, "cannot be read"},
-        {"empty", [&] { return Write(QStringLiteral("empty.rtm"), QByteArray()); }, "cannot be read"},
+        {"missing", [&] { return Folder.filePath(QStringLiteral("missing.rtm")); }, nullptr},
+        {"a folder", [&] { return Folder.path(); }, nullptr},
+        {"empty", [&] { return Write(QStringLiteral("empty.rtm"), QByteArray()); }, nullptr},
         {"not a definition", [&] { return Write(QStringLiteral("text.rtm"), "just some words\n"); },
-         "cannot be read"},
+         nullptr},
         {"cut short", [&] { return Write(QStringLiteral("cut.rtm"), layout.left(layout.size() / 2)); },
-         "cannot be read"},
+         nullptr},
         {"binary garbage after the signature",
          [&] { return Write(QStringLiteral("garbage.rtm"), QByteArray("TPF0\xff\xff\xff\x7f\x01\x02", 10)); },
-         "cannot be read"},
+         nullptr},
         {"an unknown property", [&] { return Write(QStringLiteral("unknown.rtm"), unknown); },
-         "cannot be read"},
+         nullptr},
         {"without a component the form fills in",
          [&] { return Write(QStringLiteral("lacking.rtm"), lacking); }, "lacks the component lbLast"},
         {"with that component of another class",
@@ -261,7 +261,9 @@ TEST_F(TBuilderFixture, ALayoutThatCannotBeUsedIsRefusedNamingItsFile) {
             ADD_FAILURE() << "loaded";
         } catch (const EOndaError& error) {
             EXPECT_TRUE(error.Message().contains(file)) << error.Message().toStdString();
-            EXPECT_TRUE(error.Message().contains(QLatin1String(c.Says))) << error.Message().toStdString();
+            // The loader's refusals in the program's words, message 129 naming the file.
+            const QString says = c.Says ? QLatin1String(c.Says) : MessageText(129) + QLatin1Char(' ') + file;
+            EXPECT_TRUE(error.Message().contains(says)) << error.Message().toStdString();
         }
     }
 }

@@ -117,8 +117,8 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
             bool ok = false;
             if (!value(text)) return std::nullopt;
             parsed.Copies = text.toInt(&ok);
-            if (!ok || parsed.Copies < 1 || parsed.Copies > 999) {
-                err << "ondatool: report: --copies takes 1 to 999\n";
+            if (!ok || parsed.Copies < 1 || parsed.Copies > TrpPrinterSetup::MaxCopies) {
+                err << "ondatool: report: --copies takes 1 to " << TrpPrinterSetup::MaxCopies << '\n';
                 return std::nullopt;
             }
         } else if (arg == QLatin1String("--records") || arg == QLatin1String("--cancel-after")) {

@@ -58,6 +58,9 @@ void TrpReportBuilder::Load(const QString& fileName, const std::vector<TRequired
     // text file: these forms print pages, not records. Set after the layout, whose loading starts
     // from a report's defaults.
     FReport->AllowPrintToPdf = true;
+    // The copies are the application printer's, which each print copies into the report: a
+    // count the layout stores is never printed.
+    FReport->PrinterSetup().SetCopies(1);
     for (const TRequired& item : required) {
         const auto* component = dynamic_cast<TrpComponent*>(FOwner->FindComponent(QLatin1String(item.Name)));
         if (!component || !item.IsOfClass(component))

@@ -201,6 +201,18 @@ TEST_F(TBuilderFixture, ALoadedLayoutPrintsTheRowsOfTheFormsPipeline) {
     EXPECT_EQ(dump.count(QLatin1String("\"") + CaptionText(224) + QLatin1String("\"")), 1);
 }
 
+// A count of copies the layout stores is not the print's: the report prints one copy until the
+// form gives it the application printer's.
+TEST_F(TBuilderFixture, ALayoutsStoredCopiesAreNotTaken) {
+    QByteArray layout(RowsLayout);
+    layout.replace("  Version = '7.04'", "  PrinterSetup.Copies = 1000\n  Version = '7.04'");
+    TRowsReport rows(*Printers, Write(QStringLiteral("copies.rtm"), layout));
+    EXPECT_EQ(rows.Builder.Report().PrinterSetup().Copies(), 1);
+    TrpReport stored(*Printers);
+    LoadReportDefinitionFile(stored, Folder.filePath(QStringLiteral("copies.rtm")), {});
+    EXPECT_EQ(stored.PrinterSetup().Copies(), 1000); // a definition of its own keeps its count
+}
+
 TEST_F(TBuilderFixture, ComponentsAndGroupsAreFoundByNameAndClass) {
     TRowsReport rows(*Printers, Write(QStringLiteral("rows.rtm"), RowsLayout));
     const TrpReportBuilder& builder = rows.Builder;

@@ -463,10 +463,6 @@ void AdoptStreamChildren(const TStreamObject& tree, const TrfClass& rtti, TrpRel
 
 std::unique_ptr<TrpRelative> ObjectFromStreamAt(const TStreamObject& tree, const TrfClass& rtti,
                                                 const QString& topClass) {
-    if (tree.Children.size() > size_t(MaxStreamChildren))
-        StreamRefuse(QStringLiteral("More than %1 objects in a %2")
-                         .arg(MaxStreamChildren)
-                         .arg(QString::fromLatin1(tree.ClassName)));
     std::unique_ptr<TrpCommunicator> made = rtti.Create(nullptr);
     auto* relative = dynamic_cast<TrpRelative*>(made.get());
     if (!relative)
@@ -520,9 +516,6 @@ void ReadObjectFromStream(TComponentReader& reader, TrpRelative& object) {
     if (QString::fromLatin1(tree.ClassName) != object.ClassName())
         StreamRefuse(QStringLiteral("A %1 where a %2 was expected")
                          .arg(QString::fromLatin1(tree.ClassName), object.ClassName()));
-    if (tree.Children.size() > size_t(MaxStreamChildren))
-        StreamRefuse(
-            QStringLiteral("More than %1 objects in a %2").arg(MaxStreamChildren).arg(object.ClassName()));
     struct TReading {
         TrpRelative& Object;
         ~TReading() { Object.SetReading(false); }

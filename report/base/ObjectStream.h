@@ -8,8 +8,11 @@
 // them.
 //
 // Everything read is untrusted: an unknown class or one not registered for its place, an unknown
-// property, a value of the wrong type, more than MaxChildren children, nesting beyond the
-// stream's limit: EComponentStreamError naming the class or property, and nothing is made.
+// property, a value of the wrong type, nesting beyond the stream's limit: EComponentStreamError
+// naming the class or property, and nothing is made. An object takes as many children as its
+// record's bytes hold, as many as the writer wrote (a page of the report's commands, an outline
+// node of all the groups of a run): what is made is bounded by the bytes read, as the stream's
+// tree is.
 
 #include "ComponentStream.h"
 #include "Reflection.h"
@@ -21,8 +24,6 @@
 
 class TrpRelative;
 class TrfClass;
-
-constexpr int MaxStreamChildren = 10000;
 
 // Allows objects of className under objects of parentClassName (empty: at the top of a record).
 void RegisterStreamPlace(const QString& className, const QString& parentClassName);

@@ -56,6 +56,7 @@ void TrpDumpDevice::ReceivePage(TrpPage& page) {
                  .arg(Mm(def.mmMarginBottom));
     if (page.PageNo != page.AbsolutePageNo || page.PageCount != page.AbsolutePageCount)
         FText += QStringLiteral("  numbered %1 of %2\n").arg(page.PageNo).arg(page.PageCount);
+    FLastPage = page.LastPage;
     DrawPage(page);
 }
 
@@ -105,7 +106,9 @@ bool TrpDumpDevice::DrawCommand(TrpDrawCommand& command) {
                         QLatin1String(orientations[barCode->Orientation]),
                         barCode->PrintHumanReadable ? QStringLiteral(" readable") : QString());
     } else if (const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(&command)) {
-        // The outline as the page carries it, a node a line.
+        // The outline as the last page carries it, a node a line: every page carries the whole
+        // outline made so far, so it is written once, whole.
+        if (!FLastPage) return true;
         line = outline->Completed ? QStringLiteral("outline completed") : QStringLiteral("outline");
         const std::function<void(const TrpOutlineNode&, int)> nodes = [&](const TrpOutlineNode& node,
                                                                           int depth) {

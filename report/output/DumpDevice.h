@@ -8,7 +8,12 @@
 //     line top 20,60 100x0 weight 1 single pen #000000 1
 //     image 20,70 30x20 "logo.png" 64x32 stretch
 //     richtext 20,100 80x40 chars 0-11 "Dear Rossi," back #FFFFFF
+//     outline completed
+//       node "" page -1
+//         node "Main" page 1
 //
+// The outline, which every page carries as it has grown so far, is written on the last page
+// only (the whole outline, once).
 // Lengths in millimetres with up to three decimals.
 
 #include "Publisher.h"
@@ -29,4 +34,5 @@ public:
 
 private:
     QString FText;
+    bool FLastPage = false; // the page being written is the report's last
 };

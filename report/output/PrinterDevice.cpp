@@ -199,6 +199,7 @@ TrpPrinterDevice::~TrpPrinterDevice() {
 void TrpPrinterDevice::StartJob() {
     if (Busy()) return;
     TrpRasterDevice::StartJob();
+    FPagesPrinted = 0;
     FTargetName = FPrinter->OutputFileName.isEmpty() ? FPrinter->GetPrinterName()
                                                      : QFileInfo(FPrinter->OutputFileName).fileName();
     UpdateStatus(nullptr);
@@ -219,7 +220,28 @@ void TrpPrinterDevice::EndJob() {
         end();
         throw;
     }
-    if (!IsLastCopyPass()) return;
+    // The job of a collated pass ends within the pass's request: the passes follow one another
+    // here, each in the same frame, however many copies are made.
+    if (FInCopyPass) return;
+    for (;;) {
+        FInCopyPass = true;
+        bool last = true;
+        try {
+            last = IsLastCopyPass();
+        } catch (...) {
+            FInCopyPass = false;
+            throw;
+        }
+        FInCopyPass = false;
+        if (last) break;
+        if (!Busy()) return; // cancelled during the pass
+        try {
+            FinishDrawing();
+        } catch (...) {
+            end();
+            throw;
+        }
+    }
     FCanvas = nullptr;
     try {
         if (EndDocument) FPrinter->EndDoc();
@@ -273,7 +295,7 @@ void TrpPrinterDevice::ReceivePage(TrpPage& page) {
 }
 
 void TrpPrinterDevice::PrintPage(TrpPage& page, const std::atomic<bool>* stop) {
-    const int copies = FPrinter->GetPrinterSetup().Collation() ? 1 : page.PrinterSetup().Copies();
+    const int copies = FPrinter->GetPrinterSetup().Collation() ? 1 : page.PrinterSetup().PrintedCopies();
     for (int copy = 0; copy < copies && !(stop ? stop->load() : Cancelled()); ++copy) {
         StartPage(page);
         DrawPage(page);
@@ -318,7 +340,7 @@ void TrpPrinterDevice::StopDrawing() {
 void TrpPrinterDevice::StartPage(TrpPage& page) {
     if (FFirstPageOfJob) {
         const TrpPrinterSetup& setup = FPrinter->GetPrinterSetup();
-        if (setup.Collation()) FCopyPasses = setup.Copies();
+        if (setup.Collation()) FCopyPasses = setup.PrintedCopies();
         FFirstPageOfJob = false;
     }
     // The page's paper and orientation, keeping where the job goes.
@@ -333,6 +355,7 @@ void TrpPrinterDevice::StartPage(TrpPage& page) {
 
 void TrpPrinterDevice::EndPage(TrpPage& page) {
     FPrinter->EndPage();
+    ++FPagesPrinted;
     FCanvas = nullptr;
     if (OnEndPage) OnEndPage(this, page);
 }

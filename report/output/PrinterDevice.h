@@ -2,7 +2,8 @@
 // The device that prints the pages it requested on a printer (or into the printer's PDF
 // file): every page with its own set-up (paper and orientation may change between pages),
 // copies repeated page by page, or, collated, the whole report generated once more per copy
-// into the same document; the cancel dialog's progress text kept up to date.
+// into the same document (at most the print dialog's number of copies, whatever a set-up read
+// from a file asks); the cancel dialog's progress text kept up to date.
 //
 // Positions become printer pixels of the job's resolution; pen widths and picture sizes are
 // screen pixels, line weights points.
@@ -50,6 +51,9 @@ public:
     std::function<void(TrpPrinterDevice*, TrpPage&)> OnStartPage, OnEndPage;
     // Whether pages may go to the drawing thread (used only where there is more than one core).
     bool DrawAhead = true;
+    // The pages the job has put on paper or into its file so far, every copy counted (read it
+    // once the pages are drawn: as the job ends).
+    int PagesPrinted() const { return FPagesPrinted; }
 
 protected:
     virtual void DrawText(TrpDrawText& command);
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<TrpPrinter> FPrinter;
     TCanvas* FCanvas = nullptr;
     int FCopyPasses = 1;
+    bool FInCopyPass = false; // a collated pass's pages are being requested
+    std::atomic<int> FPagesPrinted = 0;
     bool FFirstPageOfJob = true;
     QPoint FPageOffset;
     // What the cancel dialog names as the target, read as the job starts.

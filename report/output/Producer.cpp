@@ -136,6 +136,10 @@ void TrpProducer::Cancel() {
     FPublisher->CancelDevices();
 }
 
+void TrpProducer::EndFileJobWithoutPages() {
+    if (FFileDevice && FFileDevice->Busy()) FFileDevice->EndJob();
+}
+
 namespace {
 
 TrpBackgroundPrintHook& BackgroundPrintHook() {

@@ -197,6 +197,10 @@ protected:
     virtual void Convert(int versionNo);
     // The conversion path's pause.
     static constexpr int ConversionPauseMs = 1000;
+    // The run ended without a page (and the print is then cancelled): the file device's job
+    // ends as a job without pages does, its file the file of no pages (an empty text file, an
+    // archive of its header alone), which a cancelled job would not leave.
+    void EndFileJobWithoutPages();
 
 private:
     // The conversion path: the message, a pause with the events handled, then the report

@@ -57,7 +57,6 @@ void TrpFileDevice::DropFile() {
 void TrpFileDevice::StartJob() {
     if (Busy()) return;
     DropFile();
-    FWritten = 0;
     if (OpenFileOnStart) FFile = CreateOutputFile(FileName);
     TrpDevice::StartJob();
     UpdateStatus(nullptr);
@@ -75,13 +74,8 @@ std::unique_ptr<TFileStream> TrpFileDevice::CreateOutputFile(const QString& file
 void TrpFileDevice::EndJob() {
     std::unique_ptr<TFileStream> file = std::move(FFile);
     TrpDevice::EndJob();
-    // An empty file would pass for a report written: there is none, and the job says why.
-    if (file && FWritten == 0) {
-        file.reset();
-        throw EPrintError(
-            QStringLiteral("Nothing was written to %1: the report holds no text to save").arg(FileName));
-    }
-    // A failed commit leaves no file and raises the job's error.
+    // The file the job created, whatever it holds (a report without texts to save gives an empty
+    // one); a failed commit leaves no file and raises the job's error.
     if (file) file->Commit();
 }
 
@@ -93,7 +87,6 @@ void TrpFileDevice::Cancel() {
 void TrpFileDevice::WriteBytes(const char* buffer, int64_t count) {
     if (count <= 0 || !FFile) return;
     FFile->WriteBuffer(buffer, count);
-    FWritten += count;
 }
 
 void TrpFileDevice::WriteText(const QString& text) {

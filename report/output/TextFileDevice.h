@@ -44,8 +44,8 @@ public:
     // Opens the file (EPrintError "Unable to open file: ..." naming it and the cause when
     // the target is refused); the status text says the data is accessed.
     void StartJob() override;
-    // Puts the written file in place (the job's error, no file left, when that fails). A job
-    // that wrote nothing leaves no file: EPrintError says that there was nothing to write.
+    // Puts the file the job created in place, empty when nothing was written to it (the job's
+    // error, no file left, when that fails).
     void EndJob() override;
     // Drops the file: the target stays as it was.
     void Cancel() override;
@@ -66,7 +66,6 @@ protected:
 private:
     void DropFile();
     std::unique_ptr<TFileStream> FFile;
-    int64_t FWritten = 0;
 };
 
 enum TrpFileType { ftComma, ftTab, ftFixedLength, ftCustom };

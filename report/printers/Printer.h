@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -209,6 +210,8 @@ class TrpPrinterSetup {
 public:
     // Margins of a new set-up, a quarter inch.
     static constexpr int DefaultMargin = 6350;
+    // The most copies a print makes, as many as the print dialog offers.
+    static constexpr int MaxCopies = 999;
 
     // The papers come from printers (not owned; nullptr: no printer, no papers).
     explicit TrpPrinterSetup(const TrpPrinterList* printers);
@@ -259,6 +262,8 @@ public:
     int PaperHeightTenths() const { return FPaperHeight; }
     TPrinterOrientation Orientation() const { return FOrientation; }
     int Copies() const { return FCopies; }
+    // The copies a print makes: Copies, a larger count (read from a file) held to MaxCopies.
+    int PrintedCopies() const { return std::min(FCopies, MaxCopies); }
 
     // The names of the papers the set-up's printer offers, in the printer's order; without an
     // installed printer those of the entry its name stands for ("Default" then stands for the

@@ -8,6 +8,7 @@
 
 #include "EngineTexts.h"
 #include "MetaBitmap.h"
+#include "Printer.h"
 #include "Publisher.h"
 #include "UIServices.h"
 
@@ -152,7 +153,7 @@ std::unique_ptr<QDialog> TrpPrintDialog::CreateDialog() {
     copiesGrid->addWidget(copiesLabel, 0, 0);
     auto* copies = Named(new QSpinBox, "edtCopies");
     copiesLabel->setBuddy(copies);
-    copies->setRange(1, 999);
+    copies->setRange(1, TrpPrinterSetup::MaxCopies);
     copies->setValue(FModel.Copies);
     copiesGrid->addWidget(copies, 0, 1);
     auto* collate = Named(new QCheckBox, "cbxCollate");

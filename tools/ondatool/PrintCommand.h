@@ -49,8 +49,8 @@ struct TPrintKindRegistrar {
 
 // The report's pages into the request's PDF (the report's device the printer, the dialogs
 // answered without a person); the dump first when asked for, into its file. print runs the form's own print
-// path (the model's Print) and returns false when it printed nothing. The number of pages printed; -1 after a
-// failure, told on err.
+// path (the model's Print) and returns false when it printed nothing. The number of pages the PDF holds (each
+// copy counted); -1 after a failure, told on err.
 int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<bool()>& print);
 
 // --dialog: shows the print form (made over the model that prints report) where the screen is

@@ -153,8 +153,11 @@ int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<boo
     report.AllowPrintToArchive = false;
     report.AllowPrintToPdf = false;
     int completed = 0;
+    // The pages the printer wrote, every copy counted.
+    int written = 0;
     report.OnPrintingComplete = [&, previous = report.OnPrintingComplete](TrpProducer* producer) {
         ++completed;
+        if (const TrpPrinterDevice* printer = producer->PrinterDevice()) written = printer->PagesPrinted();
         if (previous) previous(producer);
     };
     try {
@@ -167,7 +170,7 @@ int PrintToPdf(TPrintCommandJob& job, TrpReport& report, const std::function<boo
         job.Err << "print: nothing was printed\n";
         return -1;
     }
-    return report.AbsolutePageCount();
+    return written;
 }
 
 bool ShowPrintForm(TrpReport& report, QDialog& form) {

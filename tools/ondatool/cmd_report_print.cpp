@@ -30,8 +30,10 @@
 #include "UIServices.h"
 #include "BackgroundPrint.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -117,8 +119,8 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
             bool ok = false;
             if (!value(text)) return std::nullopt;
             parsed.Copies = text.toInt(&ok);
-            if (!ok || parsed.Copies < 1 || parsed.Copies > 999) {
-                err << "ondatool: report: --copies takes 1 to 999\n";
+            if (!ok || parsed.Copies < 1 || parsed.Copies > TrpPrinterSetup::MaxCopies) {
+                err << "ondatool: report: --copies takes 1 to " << TrpPrinterSetup::MaxCopies << '\n';
                 return std::nullopt;
             }
         } else if (arg == QLatin1String("--records") || arg == QLatin1String("--cancel-after")) {
@@ -157,6 +159,21 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     return parsed;
 }
 
+// The lines of a text file: its line ends, and a last line without one.
+int64_t FileLineCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOndaError(QStringLiteral("%1 cannot be read back: %2").arg(path, file.errorString()));
+    int64_t lines = 0;
+    char last = '\n';
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 got; (got = file.read(chunk.data(), chunk.size())) > 0;) {
+        lines += std::count(chunk.constData(), chunk.constData() + got, '\n');
+        last = chunk[got - 1];
+    }
+    return lines + (last != '\n' ? 1 : 0);
+}
+
 // The pages printed into a file of a file device (the producer's device set so): an archive,
 // which is read back to count them, a text file or a report text file.
 int FileDeviceReport(TrpProducer& producer, const TPrintArgs& args, QTextStream& out, QTextStream& err) {
@@ -191,7 +208,9 @@ int FileDeviceReport(TrpProducer& producer, const TPrintArgs& args, QTextStream&
             return 1;
         }
         if (!archive) {
-            out << "wrote " << producer.Publisher().AbsolutePageCount() << " page(s) to " << path << '\n';
+            const int64_t lines = FileLineCount(path);
+            out << "wrote " << producer.Publisher().AbsolutePageCount() << " page(s), " << lines << " line(s) to "
+                << path << '\n';
             return 0;
         }
         const TrpNoPrinterList printers;
@@ -336,6 +355,13 @@ int ReportPrintCommand(const QString& mode, const QStringList& args, QTextStream
     }
     if (!completed) {
         err << "ondatool: report: nothing was printed\n";
+        return 1;
+    }
+    if (fileOutput.isEmpty() && printedPages.empty()) {
+        // A report without pages: the printer started no document.
+        err << "ondatool: report: the report has no page: nothing was printed";
+        if (!parsed->Pdf.isEmpty()) err << ", " << parsed->Pdf << " was not written";
+        err << '\n';
         return 1;
     }
     if (!fileOutput.isEmpty()) {

@@ -419,6 +419,7 @@ void TrpReport::HandlePageRequest(TrpPublisher* sender, TrpPageRequest& request)
     if (engine->StopPrinting()) engine->Reset();
     if (engine->GenerateCompleted && engine->AbsolutePageCount == 0 &&
         (NoDataBehaviors() & NoData(ndBlankPage))) {
+        EndFileJobWithoutPages();
         Cancel();
         Reset();
     }

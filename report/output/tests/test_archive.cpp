@@ -235,6 +235,24 @@ TEST_F(ArchiveTest, AJobWithoutPagesAndACancelledJob) {
     }
 }
 
+// The reader takes what the writer writes: an outline of 12,000 groups under one node, written
+// over an old archive, opens with its outline and its page.
+TEST_F(ArchiveTest, AnOutlineOfManyNodesUnderOneIsReadBack) {
+    const QString path = WriteArchive(2);
+    TrpArchiveDevice device;
+    device.FileName = path;
+    device.StartJob();
+    device.ReceivePage(*Page(12000, 12000));
+    device.EndJob();
+    TrpArchiveReader reader(FPrinters);
+    reader.ArchiveFileName = path;
+    EXPECT_TRUE(reader.OpenArchive());
+    EXPECT_EQ(reader.ArchivePageCount(), 1);
+    ASSERT_NE(reader.ArchiveOutline(), nullptr);
+    EXPECT_EQ(reader.ArchiveOutline()->RootNode()->ChildCount(), 12000);
+    EXPECT_EQ(reader.ReadArchivePage(1)->GetDrawCommandCount(), 2);
+}
+
 // Damaged archives are refused with the file named; a damaged record names its page.
 TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
     const QByteArray good = Bytes(WriteArchive(2));

@@ -282,11 +282,6 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
              t.Children[0].Properties.push_back({"WrappedText", list});
          },
          "a list of lines expected"},
-        {"too many commands",
-         [](TStreamObject& t) {
-             t.Children.resize(MaxStreamChildren + 1, TStreamObject{0, 0, "TrpDrawLine", {}, {}, {}});
-         },
-         "More than 10000 objects in a TrpPage"},
         {"a second outline", [](TStreamObject& t) { t.Children.push_back(t.Children.back()); },
          "A TrpPage refused its TrpOutlineDrawCommand"},
         {"two roots in an outline",
@@ -324,11 +319,44 @@ TEST_F(ObjectStreamTest, DamagedRecordsAreRefused) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.what();
         }
     }
-    // Exactly as many commands as a page may hold are read.
-    TStreamObject full = sample;
-    full.Children.resize(MaxStreamChildren, TStreamObject{0, 0, "TrpDrawLine", {}, {}, {}});
-    TComponentReader reader(OsRecord(full));
-    EXPECT_EQ(ReadPageRecord(reader)->GetDrawCommandCount(), MaxStreamChildren);
+}
+
+// What the writer writes the reader takes, however many objects stand side by side: a page of
+// 25,000 commands, an outline whose root holds 12,001 groups and one of them 11,000 pages (a
+// run's whole outline on its last page).
+TEST_F(ObjectStreamTest, APageReadsBackWithAsManyCommandsAndNodesAsItWasWrittenWith) {
+    const std::unique_ptr<TrpPage> page = OsSamplePage();
+    for (int i = 0; i < 25000; ++i) {
+        auto* line = new TrpDrawLine;
+        line->Top = i;
+        page->AddDrawCommand(line);
+    }
+    auto root = std::make_shared<TrpOutlineNode>();
+    root->NodeType = ntRoot;
+    for (int i = 0; i < 12001; ++i) {
+        auto* group = new TrpOutlineNode;
+        group->NodeType = ntGroup;
+        group->Caption = QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
+        group->SetParent(root.get());
+    }
+    for (int i = 0; i < 11000; ++i) {
+        auto* pageNode = new TrpOutlineNode;
+        pageNode->NodeType = ntPage;
+        pageNode->PageReference = i + 1;
+        pageNode->SetParent(root->OutlineChild(1));
+    }
+    auto* outline = dynamic_cast<TrpOutlineDrawCommand*>(page->GetOutlineDrawCommand());
+    ASSERT_NE(outline, nullptr);
+    outline->SetRootNode(root);
+    TComponentReader reader(PageRecordBytes(*page));
+    const std::unique_ptr<TrpPage> back = ReadPageRecord(reader);
+    EXPECT_EQ(reader.BytesLeft(), 0);
+    OsExpectSamePage(*page, *back);
+    const auto* read = dynamic_cast<const TrpOutlineDrawCommand*>(back->GetOutlineDrawCommand());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->RootNode()->SameAs(*root));
+    EXPECT_EQ(read->RootNode()->ChildCount(), 12001);
+    EXPECT_EQ(read->RootNode()->OutlineChild(1)->ChildCount(), 11000);
 }
 
 // Reading ahead in an object's properties: a component's name by its reference, found before the

@@ -71,6 +71,37 @@ TEST(PrinterDevice, CopiesCollatedOrPageByPage) {
     }
 }
 
+// A count of copies beyond the print dialog's (a set-up read from a file) makes as many copies as
+// the dialog offers at most, collated pass after pass or page by page, every page counted; a
+// long collated run stops where it is cancelled.
+TEST(PrinterDevice, CopiesAreHeldToTheDialogsCountAndALongRunStopsWhenCancelled) {
+    for (const bool collate : {true, false}) {
+        SCOPED_TRACE(collate);
+        TPrintRun run(2);
+        run.SetCopies(1000000, collate);
+        run.Report.PageSetup = &run.PageSetup;
+        run.Device->RequestPages();
+        EXPECT_EQ(run.Log.Pages.size(), qsizetype(2 * TrpPrinterSetup::MaxCopies));
+        EXPECT_EQ(run.Device->PagesPrinted(), 2 * TrpPrinterSetup::MaxCopies);
+        EXPECT_EQ(run.Report.Requests, collate ? TrpPrinterSetup::MaxCopies : 1);
+        EXPECT_EQ(run.Log.Jobs, 1);
+        EXPECT_TRUE(run.Log.Ended);
+        EXPECT_FALSE(run.Device->Busy());
+    }
+    TPrintRun run(2);
+    run.SetCopies(1000000, true);
+    run.Report.PageSetup = &run.PageSetup;
+    run.Device->OnEndPage = [&](TrpPrinterDevice* device, TrpPage&) {
+        if (device->PagesPrinted() == 7) device->Cancel();
+    };
+    run.Device->RequestPages();
+    EXPECT_EQ(run.Log.Pages.size(), 7);
+    EXPECT_FALSE(run.Log.Ended);
+    EXPECT_TRUE(run.Log.Aborted);
+    EXPECT_EQ(run.Report.Requests, 4);
+    EXPECT_FALSE(run.Device->Busy());
+}
+
 TEST(PrinterDevice, EachPageTakesItsOwnPaper) {
     TPrintRun run(3);
     TrpPrinterSetup a3(run.Printers.get());

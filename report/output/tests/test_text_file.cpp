@@ -223,33 +223,30 @@ TEST_F(TextFileTest, NoFileWithoutOpeningOneAndARefusedOrFailedFileLeavesTheOldO
     SetWriteFault(TWriteFault::None);
     EXPECT_EQ(Bytes(path), "old contents");
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
-    // A report without marked texts, or pages without texts: nothing to write, said, and no file
-    // (the old one whole).
+    // A report without marked texts, pages without texts, a job that received no page: each job
+    // creates its file, empty, in place of an old one.
     std::vector<std::unique_ptr<TrpPage>> unmarked;
     unmarked.push_back(Page(1, true, {{"x", 1, 0, false}}));
     std::vector<std::unique_ptr<TrpPage>> blank;
     blank.push_back(Page(1, true, {}));
-    for (const bool report : {false, true}) {
-        SCOPED_TRACE(report);
-        for (const QString& target : {Path(QStringLiteral("new.txt")), path}) {
-            std::unique_ptr<TrpFileDevice> device;
-            if (report)
-                device = std::make_unique<TrpReportTextFileDevice>();
-            else
-                device = std::make_unique<TrpTextFileDevice>();
-            device->FileName = target;
-            device->StartJob();
-            device->ReceivePage(*(report ? blank : unmarked)[0]);
-            try {
+    for (const bool report : {false, true})
+        for (const bool noPage : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "report text " << report << ", no page " << noPage);
+            for (const QString& target : {Path(QStringLiteral("new.txt")), path}) {
+                QFile::remove(Path(QStringLiteral("new.txt")));
+                std::unique_ptr<TrpFileDevice> device;
+                if (report)
+                    device = std::make_unique<TrpReportTextFileDevice>();
+                else
+                    device = std::make_unique<TrpTextFileDevice>();
+                device->FileName = target;
+                device->StartJob();
+                if (!noPage) device->ReceivePage(*(report ? blank : unmarked)[0]);
                 device->EndJob();
-                ADD_FAILURE() << "an empty file written";
-            } catch (const EPrintError& error) {
-                EXPECT_TRUE(error.Message().contains(target)) << error.Message().toStdString();
+                EXPECT_TRUE(QFile::exists(target));
+                EXPECT_EQ(Bytes(target), QByteArray());
             }
         }
-        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("new.txt"))));
-        EXPECT_EQ(Bytes(path), "old contents");
-    }
 }
 
 TEST_F(TextFileTest, ReportTextPagesHaveEveryLineOfTheGrid) {

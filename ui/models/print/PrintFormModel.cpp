@@ -29,6 +29,11 @@ bool TPrintFormModel::PrintPrepared(bool prepared, TrpDeviceChoice device, int m
         return false;
     }
     TrpReport& report = FBuilder.Report();
+    // The copies are the application printer's (the layout's own never print).
+    if (TrpPrinter* printer = FEnvironment.Printer()) {
+        report.PrinterSetup().SetCopies(printer->GetPrinterSetup().Copies());
+        report.PrinterSetup().SetCollation(printer->GetPrinterSetup().Collation());
+    }
     report.TextFileName = ProposedPdfFile(project);
     report.SetDevice(device);
     report.Print();

@@ -51,12 +51,16 @@ void TrpReportBuilder::Load(const QString& fileName, const std::vector<TRequired
         // The loader's message may name the file already.
         QString why = error.Message();
         if (why.startsWith(fileName + QStringLiteral(": "))) why.remove(0, fileName.size() + 2);
-        throw EOndaError(QStringLiteral("The print layout %1 cannot be read: %2").arg(fileName, why));
+        // The program's own words (message 129, "cannot load the file"), then the engine's.
+        throw EOndaError(MessageText(129) + QLatin1Char(' ') + fileName + LineBreak + why);
     }
     // The print dialog offers a PDF file (a desktop without a printer prints that way), and no
     // text file: these forms print pages, not records. Set after the layout, whose loading starts
     // from a report's defaults.
     FReport->AllowPrintToPdf = true;
+    // The copies are the application printer's, which each print copies into the report: a
+    // count the layout stores is never printed.
+    FReport->PrinterSetup().SetCopies(1);
     for (const TRequired& item : required) {
         const auto* component = dynamic_cast<TrpComponent*>(FOwner->FindComponent(QLatin1String(item.Name)));
         if (!component || !item.IsOfClass(component))

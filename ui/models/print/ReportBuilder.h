@@ -45,7 +45,9 @@ public:
     // The layout file's definition read into the report over the pipelines made, and the names
     // given found, each of the class it must be (the components the form fills in); the labels
     // of captions take the program's texts by number. EOndaError naming the file for a file
-    // that is missing, cannot be read, is damaged or lacks one of the names.
+    // that is missing, cannot be read, is damaged (message 129, the file and the loader's
+    // error) or lacks one of the names. The report prints one copy until its form gives it the
+    // application printer's count: a count the layout stores is not taken.
     struct TRequired {
         const char* Name;
         bool (*IsOfClass)(const TrpComponent*);

@@ -201,6 +201,18 @@ TEST_F(TBuilderFixture, ALoadedLayoutPrintsTheRowsOfTheFormsPipeline) {
     EXPECT_EQ(dump.count(QLatin1String("\"") + CaptionText(224) + QLatin1String("\"")), 1);
 }
 
+// A count of copies the layout stores is not the print's: the report prints one copy until the
+// form gives it the application printer's.
+TEST_F(TBuilderFixture, ALayoutsStoredCopiesAreNotTaken) {
+    QByteArray layout(RowsLayout);
+    layout.replace("  Version = '7.04'", "  PrinterSetup.Copies = 1000\n  Version = '7.04'");
+    TRowsReport rows(*Printers, Write(QStringLiteral("copies.rtm"), layout));
+    EXPECT_EQ(rows.Builder.Report().PrinterSetup().Copies(), 1);
+    TrpReport stored(*Printers);
+    LoadReportDefinitionFile(stored, Folder.filePath(QStringLiteral("copies.rtm")), {});
+    EXPECT_EQ(stored.PrinterSetup().Copies(), 1000); // a definition of its own keeps its count
+}
+
 TEST_F(TBuilderFixture, ComponentsAndGroupsAreFoundByNameAndClass) {
     TRowsReport rows(*Printers, Write(QStringLiteral("rows.rtm"), RowsLayout));
     const TrpReportBuilder& builder = rows.Builder;
@@ -234,18 +246,18 @@ TEST_F(TBuilderFixture, ALayoutThatCannotBeUsedIsRefusedNamingItsFile) {
         std::function<QString()> File;
         const char* Says;
     } cases[] = {
-        {"missing", [&] { return Folder.filePath(QStringLiteral("missing.rtm")); }, "cannot be read"},
-        {"a folder", [&] { return Folder.path(); }, "cannot be read"},
-        {"empty", [&] { return Write(QStringLiteral("empty.rtm"), QByteArray()); }, "cannot be read"},
+        {"missing", [&] { return Folder.filePath(QStringLiteral("missing.rtm")); }, nullptr},
+        {"a folder", [&] { return Folder.path(); }, nullptr},
+        {"empty", [&] { return Write(QStringLiteral("empty.rtm"), QByteArray()); }, nullptr},
         {"not a definition", [&] { return Write(QStringLiteral("text.rtm"), "just some words\n"); },
-         "cannot be read"},
+         nullptr},
         {"cut short", [&] { return Write(QStringLiteral("cut.rtm"), layout.left(layout.size() / 2)); },
-         "cannot be read"},
+         nullptr},
         {"binary garbage after the signature",
          [&] { return Write(QStringLiteral("garbage.rtm"), QByteArray("TPF0\xff\xff\xff\x7f\x01\x02", 10)); },
-         "cannot be read"},
+         nullptr},
         {"an unknown property", [&] { return Write(QStringLiteral("unknown.rtm"), unknown); },
-         "cannot be read"},
+         nullptr},
         {"without a component the form fills in",
          [&] { return Write(QStringLiteral("lacking.rtm"), lacking); }, "lacks the component lbLast"},
         {"with that component of another class",
@@ -261,7 +273,9 @@ TEST_F(TBuilderFixture, ALayoutThatCannotBeUsedIsRefusedNamingItsFile) {
             ADD_FAILURE() << "loaded";
         } catch (const EOndaError& error) {
             EXPECT_TRUE(error.Message().contains(file)) << error.Message().toStdString();
-            EXPECT_TRUE(error.Message().contains(QLatin1String(c.Says))) << error.Message().toStdString();
+            // The loader's refusals in the program's words, message 129 naming the file.
+            const QString says = c.Says ? QLatin1String(c.Says) : MessageText(129) + QLatin1Char(' ') + file;
+            EXPECT_TRUE(error.Message().contains(says)) << error.Message().toStdString();
         }
     }
 }

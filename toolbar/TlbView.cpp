@@ -1773,8 +1773,14 @@ void TTlbPopupWindow::paintEvent(QPaintEvent*) {
         return;
     const QPalette palette = this->palette();
     painter.fillRect(rect(), palette.color(QPalette::Window));
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (FlatMenus()) { // a thin line, the popup's own colour inside it
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    } else { // a raised edge and a line of the button face inside it
+        qDrawWinPanel(&painter, rect(), palette, false);
+        painter.setPen(palette.color(QPalette::Button));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
 }
 
 void TTlbPopupWindow::closeEvent(QCloseEvent* event) {

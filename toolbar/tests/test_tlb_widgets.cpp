@@ -1353,3 +1353,35 @@ TEST_F(TlbWidgets, F1InAMenuAsksForTheHelpOfTheSelectedItem) {
     EXPECT_TRUE(menu.Clicks.empty()) << "help clicks nothing";
     session.OnHelp = nullptr;
 }
+
+TEST_F(TlbWidgets, APopupIsFramedAsTheStyleFramesMenus) {
+    TMenuBar menu(Form());
+    const QString before = QApplication::style()->name();
+    struct Case {
+        const char* Style;
+        bool Flat;
+    } cases[] = {{"Fusion", true}, {"Windows", false}};
+    for (const Case& k : cases) {
+        QApplication::setStyle(QString::fromLatin1(k.Style));
+        EXPECT_EQ(FlatMenus(), k.Flat) << k.Style;
+        ASSERT_TRUE(menu.Bar->KeyboardOpen(u'f', false));
+        TTlbPopupWindow* popup = menu.Bar->View().OpenedWindow();
+        ASSERT_TRUE(popup);
+        const QImage image = popup->grab().toImage();
+        const auto at = [&](int x) { return image.pixel(x, image.height() / 2); };
+        const QPalette palette = popup->palette();
+        if (k.Flat) {
+            ASSERT_NE(palette.color(QPalette::Dark), palette.color(QPalette::Window));
+            EXPECT_EQ(at(0), palette.color(QPalette::Dark).rgb()) << "a thin line";
+            EXPECT_EQ(at(1), palette.color(QPalette::Window).rgb());
+        } else {
+            ASSERT_NE(palette.color(QPalette::Light), palette.color(QPalette::Button));
+            EXPECT_EQ(at(0), palette.color(QPalette::Light).rgb()) << "a raised edge";
+            EXPECT_EQ(at(2), palette.color(QPalette::Button).rgb()) << "the button face inside it";
+        }
+        QTest::keyClick(&Form(), Qt::Key_Escape);
+        QTest::keyClick(&Form(), Qt::Key_Escape);
+        EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    }
+    QApplication::setStyle(before);
+}

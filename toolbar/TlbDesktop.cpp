@@ -81,6 +81,11 @@ bool KeyboardCuesAlwaysShown() {
     return !style || style->styleHint(QStyle::SH_UnderlineShortcut) != 0;
 }
 
+bool FlatMenus() {
+    const QStyle* style = ApplicationStyle();
+    return !style || style->pixelMetric(QStyle::PM_MenuPanelWidth) <= 1;
+}
+
 bool MenuAnimationEnabled() {
     return ApplicationStyle() && QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
 }

@@ -71,6 +71,9 @@ int TextWidthNoPrefix(const QFontMetrics& metrics, const QString& text);
 int MenuDelay();
 // True when accelerator underlines are always drawn, not only after the keyboard was used.
 bool KeyboardCuesAlwaysShown();
+// Menus are drawn flat: the style gives a menu's panel a frame of one pixel or none (a
+// popup then draws a thin frame), else a raised edge. Flat without a style.
+bool FlatMenus();
 // Whether popups appear animated, and whether by fading (else by sliding).
 bool MenuAnimationEnabled();
 bool MenuFadeEnabled();

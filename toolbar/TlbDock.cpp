@@ -132,6 +132,12 @@ void TTlbDock::SetFixAlign(bool fix) {
     ArrangeDockedWindows();
 }
 
+void TTlbDock::SetLimitToOneRow(bool limit) {
+    if (limit == FLimitToOneRow) return;
+    FLimitToOneRow = limit;
+    ArrangeDockedWindows();
+}
+
 int TTlbDock::EdgeWidth() const {
     return ((FBoundLines & blLeft) ? 1 : 0) + ((FBoundLines & blRight) ? 1 : 0);
 }

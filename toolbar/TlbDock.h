@@ -80,6 +80,7 @@ public:
     void SetFixAlign(bool fix);
     // Every window in row 0; rows never wrap.
     bool LimitToOneRow() const { return FLimitToOneRow; }
+    void SetLimitToOneRow(bool limit);
 
     // The picture the dock is filled with (not owned; forgotten when it goes), and whether it
     // also fills the docked toolbars.

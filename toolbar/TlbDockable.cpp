@@ -831,12 +831,63 @@ template <class T> void TTlbCustomDockableWindow::SetAndRearrange(T& field, T va
     if (FCurrentDock) FCurrentDock->ArrangeDockedWindows();
 }
 
+void TTlbCustomDockableWindow::SetDockRow(int row) {
+    SetAndRearrange(FDockRow, row);
+}
+
+void TTlbCustomDockableWindow::SetDockPos(int position) {
+    SetAndRearrange(FDockPos, position);
+}
+
 void TTlbCustomDockableWindow::SetFullSize(bool fullSize) {
     SetAndRearrange(FFullSize, fullSize);
 }
 
 void TTlbCustomDockableWindow::SetStretch(bool stretch) {
     SetAndRearrange(FStretch, stretch);
+}
+
+void TTlbCustomDockableWindow::SetUseLastDock(bool use) {
+    if (use == FUseLastDock) return;
+    FUseLastDock = use;
+    SetLastDock(use ? FCurrentDock.data() : nullptr);
+}
+
+template <class T> void TTlbCustomDockableWindow::SetFrameProperty(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    LayoutClient();
+    Arrange();
+    update();
+}
+
+void TTlbCustomDockableWindow::SetCloseButtonWhenDocked(bool show) {
+    SetFrameProperty(FCloseButtonWhenDocked, show);
+}
+
+void TTlbCustomDockableWindow::SetBorderStyle(TTlbBorderStyle style) {
+    SetFrameProperty(FBorderStyle, style);
+}
+
+void TTlbCustomDockableWindow::SetDragHandleStyle(TTlbDragHandleStyle style) {
+    SetFrameProperty(FDragHandleStyle, style);
+}
+
+void TTlbCustomDockableWindow::SetShowCaption(bool show) {
+    if (show == FShowCaption) return;
+    FShowCaption = show;
+    if (IsFloating()) {
+        FFloatFrame->SetClientSize(size());
+        FFloatFrame->update();
+    }
+    Arrange();
+}
+
+void TTlbCustomDockableWindow::SetFloatingMode(TTlbFloatingMode mode) {
+    if (mode == FFloatingMode) return;
+    FFloatingMode = mode;
+    if (FFloatFrame) FFloatFrame->FollowFloatingMode();
+    UpdateVisibility();
 }
 
 // ---- arranging
@@ -1182,10 +1233,8 @@ bool TTlbCustomDockableWindow::HookEvent(TTlbHookKind kind, QWidget* window, QEv
 // ---- floating frames
 
 TTlbFloatingWindowParent::TTlbFloatingWindowParent(TTlbCustomDockableWindow& hosted, TTlbForm* homeForm)
-    : QWidget(homeForm, Qt::Tool | Qt::FramelessWindowHint |
-                            (hosted.FloatingMode() == TTlbFloatingMode::fmOnTopOfAllForms ? Qt::WindowStaysOnTopHint
-                                                                                          : Qt::WindowFlags())),
-      FHosted(&hosted), FHomeForm(homeForm) {
+    : QWidget(homeForm, Qt::Tool | Qt::FramelessWindowHint), FHosted(&hosted), FHomeForm(homeForm) {
+    FollowFloatingMode();
     setObjectName(QStringLiteral("NBFloatingWindowParent_%1").arg(quintptr(this), 8, 16, QLatin1Char('0')));
     setWindowTitle(hosted.windowTitle());
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -1239,6 +1288,13 @@ void TTlbFloatingWindowParent::UpdateShowing() {
         this->show();
     else if (!show && isVisible())
         hide();
+}
+
+void TTlbFloatingWindowParent::FollowFloatingMode() {
+    const bool onTop = FHosted && FHosted->FloatingMode() == TTlbFloatingMode::fmOnTopOfAllForms;
+    // Hidden by the change of its flags: shown again by its window's visibility.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 void TTlbFloatingWindowParent::RunResizeLoop(int edge, QPoint cursor) {

@@ -103,27 +103,44 @@ public:
     // outside it with onlyIfOutside).
     void MoveOnScreen(bool onlyIfOutside);
 
+    // The requested row and position in a dock (-1, like any position not past the end of the
+    // window before it, places it right after that window); a change rearranges the dock.
     int DockRow() const { return FDockRow; }
+    void SetDockRow(int row);
     int DockPos() const { return FDockPos; }
+    void SetDockPos(int position);
     bool FullSize() const { return FFullSize; }
     void SetFullSize(bool fullSize);
     bool Stretch() const { return FStretch; }
     void SetStretch(bool stretch);
+    // Remembers the last dock: set, the current dock becomes the last dock; cleared, the
+    // last dock forgets the window.
     bool UseLastDock() const { return FUseLastDock; }
+    void SetUseLastDock(bool use);
 
     // ---- properties
     bool AutoResize = true;
     bool ActivateParent = true;
     bool HideWhenInactive = true;
     bool CloseButton = true;
+    // The docked frame: a close button in the drag handle, the border and the handle's grips;
+    // a change gives the frame its new size and draws it again.
     bool CloseButtonWhenDocked() const { return FCloseButtonWhenDocked; }
+    void SetCloseButtonWhenDocked(bool show);
     bool Resizable = true;
+    // A caption on the floating frame; a change sizes the frame again and arranges.
     bool ShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool show);
     TTlbBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TTlbBorderStyle style);
     TTlbDockMode DockMode = TTlbDockMode::dmCanFloat;
     TTlbDragHandleStyle DragHandleStyle() const { return FDragHandleStyle; }
+    void SetDragHandleStyle(TTlbDragHandleStyle style);
     TTlbDockableTo DockableTo = AllDockPositions;
+    // Floating above its form only (hidden with it) or above all windows; a change makes the
+    // floating frame so and decides again whether it shows.
     TTlbFloatingMode FloatingMode() const { return FFloatingMode; }
+    void SetFloatingMode(TTlbFloatingMode mode);
     bool SmoothDrag = true;
 
     // ---- events
@@ -266,6 +283,9 @@ private:
     bool Draggable() const;
     // Sets a field the dock's arrangement reads and has the dock arrange again.
     template <class T> void SetAndRearrange(T& field, T value);
+    // Sets a field of the docked frame: the client area moves, the window takes its new size
+    // and the frame is drawn again.
+    template <class T> void SetFrameProperty(T& field, T value);
 
     TTlbForm* FForm;
     QWidget* FClient;
@@ -329,6 +349,8 @@ public:
     bool CaptionInactive = false;
     bool ShouldShow = true;
     void UpdateShowing();
+    // Stays on top of all windows when its window floats so (fmOnTopOfAllForms).
+    void FollowFloatingMode();
     void RunResizeLoop(int edge, QPoint cursor);
 
 protected:

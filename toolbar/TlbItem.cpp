@@ -35,6 +35,13 @@ void Guarded(const std::function<void()>& call) {
 
 TTlbImageList::TTlbImageList(QSize imageSize, QObject* parent) : QObject(parent), FImageSize(imageSize) {}
 
+void TTlbImageList::SetImageSize(QSize size) {
+    if (size == FImageSize) return;
+    FImageSize = size;
+    FImages.clear();
+    emit Changed();
+}
+
 int TTlbImageList::Add(const QPixmap& image) {
     FImages.push_back(image.size() == FImageSize ? image
                                                  : image.scaled(FImageSize, Qt::IgnoreAspectRatio,
@@ -248,6 +255,12 @@ void TTlbCustomItem::SetChecked(bool checked) {
             if (sibling.get() != this && sibling->FGroupIndex == FGroupIndex) sibling->SetChecked(false);
 }
 
+void TTlbCustomItem::SetShowMode(TTlbShowMode mode) {
+    if (mode == FShowMode) return;
+    FShowMode = mode;
+    NotifyChanged(true);
+}
+
 void TTlbCustomItem::SetEnabled(bool enabled) {
     if (enabled == FEnabled) return;
     FEnabled = enabled;
@@ -259,6 +272,19 @@ void TTlbCustomItem::SetImageIndex(int index) {
     const bool shownBefore = FImageIndex >= 0;
     FImageIndex = index;
     NotifyChanged(shownBefore != (index >= 0));
+}
+
+void TTlbCustomItem::SetImages(TTlbImageList* images) {
+    if (images == FImages.Get()) return;
+    const QSize before = FImages.Get() ? FImages.Get()->ImageSize() : QSize();
+    FImages.Set(images, [this] {
+        const QSize size = FImages.Get() ? FImages.Get()->ImageSize() : QSize();
+        const bool relayout = size != FLastImageSize;
+        FLastImageSize = size;
+        NotifyChanged(relayout);
+    });
+    FLastImageSize = images ? images->ImageSize() : QSize();
+    NotifyChanged(FLastImageSize != before);
 }
 
 void TTlbCustomItem::SetSubMenuImages(TTlbImageList* images) {
@@ -342,6 +368,41 @@ QString TTlbCustomItem::LongHint() const {
 
 // ---- the action link
 
+namespace {
+
+const char* const HelpContextProperty = "HelpContext";
+const char* const ImageIndexProperty = "ImageIndex";
+
+int ActionInteger(const QAction& action, const char* name, int unset) {
+    bool ok = false;
+    const int value = action.property(name).toInt(&ok);
+    return ok ? value : unset;
+}
+
+void SetActionInteger(QAction& action, const char* name, int value) {
+    if (action.property(name).isValid() && action.property(name).toInt() == value) return;
+    action.setProperty(name, value);
+    emit action.changed();
+}
+
+} // namespace
+
+int ActionHelpContext(const QAction& action) {
+    return ActionInteger(action, HelpContextProperty, 0);
+}
+
+void SetActionHelpContext(QAction& action, int context) {
+    SetActionInteger(action, HelpContextProperty, context);
+}
+
+int ActionImageIndex(const QAction& action) {
+    return ActionInteger(action, ImageIndexProperty, -1);
+}
+
+void SetActionImageIndex(QAction& action, int index) {
+    SetActionInteger(action, ImageIndexProperty, index);
+}
+
 void TTlbCustomItem::SetAction(QAction* action, bool checkDefaults) {
     if (action == FAction) return;
     QObject::disconnect(FActionChanged);
@@ -361,6 +422,8 @@ void TTlbCustomItem::ActionChanged(bool all, bool checkDefaults) {
     now.ToolTip = FAction->toolTip();
     now.ShortCut = FAction->shortcut().isEmpty() ? 0 : FAction->shortcut()[0].toCombined();
     now.Visible = FAction->isVisible();
+    now.HelpContext = ActionHelpContext(*FAction);
+    now.ImageIndex = ActionImageIndex(*FAction);
     const TActionState before = FActionState;
     FActionState = now;
     // Whether the item takes a value: every value on the first assignment (where the item
@@ -376,6 +439,8 @@ void TTlbCustomItem::ActionChanged(bool all, bool checkDefaults) {
     if (takes(FHint, QString(), before.ToolTip)) FHint = now.ToolTip;
     if (takes(FShortCut, 0, before.ShortCut)) FShortCut = now.ShortCut;
     if (takes(FVisible, true, before.Visible)) SetVisible(now.Visible);
+    if (takes(FHelpContext, 0, before.HelpContext)) FHelpContext = now.HelpContext;
+    if (takes(FImageIndex, -1, before.ImageIndex)) SetImageIndex(now.ImageIndex);
 }
 
 void TTlbCustomItem::UpdateFromAction() {

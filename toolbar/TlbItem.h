@@ -105,6 +105,8 @@ public:
     explicit TTlbImageList(QSize imageSize, QObject* parent = nullptr);
 
     QSize ImageSize() const { return FImageSize; }
+    // Another image size empties the list.
+    void SetImageSize(QSize size);
     int Count() const { return int(FImages.size()); }
     // Adds an image, scaled to the image size; returns its index.
     int Add(const QPixmap& image);
@@ -154,7 +156,9 @@ public:
 
     // The picture the images come from: a picture that is not empty replaces the images with
     // its image-sized pieces from the left, the mask colour in them made transparent.
+    const QPixmap& SourceBitmap() const { return FSourceBitmap; }
     void SetSourceBitmap(const QPixmap& bitmap);
+    QRgb SourceMaskColor() const { return FSourceMaskColor; }
     void SetSourceMaskColor(QRgb colour);
 
     // Draws an item's image: from DisabledList (as enabled) for a disabled item when there is
@@ -172,6 +176,14 @@ private:
     QPixmap FSourceBitmap;
     QRgb FSourceMaskColor = 0xFFFF00FF;
 };
+
+// The help context and image index an action carries for the items linked to it (properties
+// of the action, 0 and -1 when unset). Setting one tells the linked items as any change of the
+// action does.
+int ActionHelpContext(const QAction& action);
+void SetActionHelpContext(QAction& action, int context);
+int ActionImageIndex(const QAction& action);
+void SetActionImageIndex(QAction& action, int index);
 
 class TTlbCustomItem {
 public:
@@ -221,17 +233,25 @@ public:
     void SetAutoCheck(bool autoCheck) { FAutoCheck = autoCheck; }
     bool Checked() const { return FChecked; }
     void SetChecked(bool checked);
+    // What the item shows of its caption and image; another mode lays the item out again.
     TTlbShowMode ShowMode() const { return FShowMode; }
+    void SetShowMode(TTlbShowMode mode);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int index) { FGroupIndex = index; }
+    // The help topic F1 shows for the item in a menu; 0 none.
     int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int context) { FHelpContext = context; }
     const QString& Hint() const { return FHint; }
     void SetHint(const QString& hint) { FHint = hint; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int index);
+    // The item's own images (not owned; forgotten when the list goes). The item is laid out
+    // again when the image size differs from the one it had, else repainted; so are changes
+    // of the list.
     TTlbImageList* Images() const { return FImages.Get(); }
+    void SetImages(TTlbImageList* images);
     TTlbImageList* SubMenuImages() const { return FSubMenuImages.Get(); }
     void SetSubMenuImages(TTlbImageList* images);
     TTlbBehaviours Behaviour() const { return FBehaviour; }
@@ -241,6 +261,8 @@ public:
     void SetOptions(TTlbItemOptions options);
     TTlbItemOptions RemovedOptions() const { return FRemovedOptions; }
     void SetRemovedOptions(TTlbItemOptions options);
+    // Whether the item starts from its parent's options in force.
+    bool TakeParentOptions() const { return FTakeParentOptions; }
     void SetTakeParentOptions(bool take);
     // The options in force: the parent's (without tboDefault) when taken, less RemovedOptions,
     // plus Options; tboToolbarSize only with tboToolbarStyle.
@@ -257,6 +279,7 @@ public:
     int ShortCut() const { return FShortCut; }
     void SetShortCut(int shortcut) { FShortCut = shortcut; }
     // On a root item: the toolbar that owns it.
+    TTlbCustomToolbar* OwningToolbar() const { return FOwningToolbar; }
     void SetOwningToolbar(TTlbCustomToolbar* toolbar) { FOwningToolbar = toolbar; }
 
     TClickEvent OnClick;
@@ -276,7 +299,8 @@ public:
     QAction* Action() const { return FAction; }
     // Links the item to an action (nullptr unlinks). The item takes the action's checkable
     // state (AutoCheck), text, checked and enabled state, tool tip (Hint), shortcut and
-    // visibility: all of them, or with checkDefaults only those the item still holds at their
+    // visibility, and the help context and image index the action carries (SetActionHelpContext,
+    // SetActionImageIndex): all of them, or with checkDefaults only those the item still holds at their
     // defaults. A later change of the action is copied where the item's value still equals
     // the action's former value. A click of the item then triggers the action, unless the
     // item has an OnClick of its own.
@@ -302,6 +326,9 @@ public:
     virtual TTlbView* ChevronSourceView() const { return nullptr; }
     // A viewer of the class this item asks for.
     virtual std::unique_ptr<TTlbItemViewer> CreateViewer(TTlbView& view);
+    // Whether the viewer is not of the class the item now asks for: the view then replaces it
+    // (or measures the item with a viewer of that class).
+    virtual bool ViewerNeedsRecreate(const TTlbItemViewer&) const { return false; }
     // Toggles AutoCheck items, then triggers the action or calls OnClick.
     virtual void PerformClick();
     // Has the linked action updated (the application's action update, TTlbSession) and takes
@@ -346,6 +373,8 @@ private:
         QString ToolTip;
         int ShortCut = 0;
         bool Visible = true;
+        int HelpContext = 0;
+        int ImageIndex = -1;
     };
 
     void CallListeners(TTlbCustomItem& owner, TTlbCustomItem* ancestor, bool relayed, TTlbCustomItem* item,

@@ -215,8 +215,28 @@ void TTlbCustomToolbar::SetMenuBar(bool menuBar) {
     SetFullSize(menuBar);
     SetShrinkMode(menuBar ? TTlbShrinkMode::tbsmWrap : TTlbShrinkMode::tbsmChevron);
     CloseButton = !menuBar;
-    FProcessShortCuts = menuBar;
+    SetProcessShortCuts(menuBar);
+}
+
+void TTlbCustomToolbar::SetProcessShortCuts(bool process) {
+    FProcessShortCuts = process;
     UpdateShortcutRegistration();
+}
+
+void TTlbCustomToolbar::SetSystemFont(bool system) {
+    if (system == FSystemFont) return;
+    FSystemFont = system;
+    FView->InvalidateLayout();
+    Arrange();
+}
+
+void TTlbCustomToolbar::changeEvent(QEvent* event) {
+    TTlbCustomDockableWindow::changeEvent(event);
+    // The items in the toolbar's own font are laid out in the new one.
+    if (event->type() == QEvent::FontChange && !FSystemFont && !FTearingDown) {
+        FView->InvalidateLayout();
+        Arrange();
+    }
 }
 
 void TTlbCustomToolbar::UpdateShortcutRegistration() {
@@ -391,6 +411,8 @@ void TTlbCustomToolbar::ClientMouseMove(QMouseEvent* event) {
     if (TTlbSession::Of().LoopRunning()) return;
     FView->TrackPointer(event->globalPosition().toPoint(), true);
     const TTlbItemViewer* hot = FView->Hot();
+    ShowViewerCursor(*Client(), hot && FView->PointerOnHot() ? hot : nullptr,
+                     event->globalPosition().toPoint());
     TTlbSession::Of().SetApplicationHint(
         hot && !hot->Item().HasOption(TTlbItemOption::tboLongHintInMenuOnly) ? hot->Item().LongHint() : QString());
 }

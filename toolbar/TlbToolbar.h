@@ -72,9 +72,12 @@ public:
     // A menu bar: full size, wrapping, without a floating close button, processing shortcuts.
     bool MenuBar() const { return FMenuBar; }
     void SetMenuBar(bool menuBar);
+    // The toolbar handles the shortcuts of its items while its form is active.
     bool ProcessShortCuts() const { return FProcessShortCuts; }
-    // The items use the menu font rather than the toolbar's font.
+    void SetProcessShortCuts(bool process);
+    // The items use the menu font rather than the toolbar's font; a change lays them out again.
     bool SystemFont() const { return FSystemFont; }
+    void SetSystemFont(bool system);
     // The application's action update refreshes the actions of the items (RefreshActions).
     bool UpdateActions() const { return FUpdateActions; }
     void SetUpdateActions(bool update) { FUpdateActions = update; }
@@ -83,6 +86,7 @@ public:
     void SetShowHint(bool show) { FView->ShowHintsStyle = show; }
     // The chevron's hint.
     QString ChevronHint() const { return FChevron->Hint(); }
+    void SetChevronHint(const QString& hint) { FChevron->SetHint(hint); }
     // Offered every shortcut before the items.
     std::function<void(QKeyEvent& key, bool& handled)> OnShortCut;
     // Lines wrapped by the last size computation.
@@ -127,6 +131,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class TShortcutClient : public ITlbHookClient {

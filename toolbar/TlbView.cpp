@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -78,6 +79,17 @@ bool ShowViewerHint(const TTlbItemViewer& viewer, QPoint globalPos) {
     }
     QToolTip::showText(globalPos, hint, host, viewer.Area.ToQRect());
     return true;
+}
+
+// ---- cursors
+
+void ShowViewerCursor(QWidget& window, const TTlbItemViewer* viewer, QPoint globalPos) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (QWidget* host = viewer ? viewer->View().HostWindow() : nullptr) {
+        Qt::CursorShape own = Qt::ArrowCursor;
+        if (viewer->CursorAt(host->mapFromGlobal(globalPos) - viewer->Area.TopLeft(), own)) shape = own;
+    }
+    if (window.cursor().shape() != shape) window.setCursor(shape);
 }
 
 // ---- viewers
@@ -574,6 +586,7 @@ private:
             UpdateHover(global);
             if (!FRunning) return;
             UpdateToolTip();
+            UpdateCursor(global);
         }
         if (TTlbItemViewer* target = TargetViewer()) {
             const QPoint local = LocalTo(*target, global);
@@ -672,6 +685,17 @@ private:
             return;
         }
         TlbBeep();
+    }
+
+    // The cursor of the selected viewer under the pointer, else the arrow, on the window the
+    // pointer is over (the popup's or the toolbar's) and on the loop's own while it holds
+    // the mouse.
+    void UpdateCursor(QPoint global) {
+        TTlbItemViewer* target = TargetViewer();
+        TTlbView* view = target ? &target->View() : TargetView();
+        QWidget* over = view ? view->HostWindow() : nullptr;
+        if (over) ShowViewerCursor(*over, target, global);
+        if (QWidget* own = FView.HostWindow(); own && own != over) ShowViewerCursor(*own, target, global);
     }
 
     // The application's hint: the long hint of the innermost selection.
@@ -1002,14 +1026,8 @@ void TTlbView::ItemNotify(TTlbCustomItem* ancestor, bool, TTlbCustomItem* item, 
         break;
     case TTlbChangeKind::RecreateViewer:
         InvalidateLayout();
-        for (auto& viewer : FViewers) {
-            if (&viewer->Item() != item) continue;
-            std::unique_ptr<TTlbItemViewer> fresh = item->CreateViewer(*this);
-            std::replace(FKeepOrder.begin(), FKeepOrder.end(), viewer.get(), fresh.get());
-            if (FHot == viewer.get()) FHot = nullptr;
-            if (FOpenedViewer == viewer.get()) CloseOpenPopups();
-            viewer = std::move(fresh);
-        }
+        for (size_t i = 0; i < FViewers.size(); ++i)
+            if (&FViewers[i]->Item() == item) ReplaceViewer(i);
         break;
     case TTlbChangeKind::NameChanged:
         return;
@@ -1019,6 +1037,15 @@ void TTlbView::ItemNotify(TTlbCustomItem* ancestor, bool, TTlbCustomItem* item, 
         break;
     }
     TryValidateLayout();
+}
+
+void TTlbView::ReplaceViewer(size_t index) {
+    std::unique_ptr<TTlbItemViewer>& viewer = FViewers[index];
+    std::unique_ptr<TTlbItemViewer> fresh = viewer->Item().CreateViewer(*this);
+    std::replace(FKeepOrder.begin(), FKeepOrder.end(), viewer.get(), fresh.get());
+    if (FHot == viewer.get()) FHot = nullptr;
+    if (FOpenedViewer == viewer.get()) CloseOpenPopups();
+    viewer = std::move(fresh);
 }
 
 void TTlbView::ItemDestroying(TTlbCustomItem& item) {
@@ -1079,12 +1106,11 @@ TTlbLayoutResult TTlbView::UpdateViewerPositions(bool moveControls, TTlbAxis axi
     const TTlbCustomItem* chevron = ChevronButtonItem();
     std::vector<TTlbLayoutItem> items(FViewers.size());
     for (size_t i = 0; i < FViewers.size(); ++i) {
-        TTlbItemViewer& viewer = *FViewers[i];
-        TTlbCustomItem& item = viewer.Item();
+        TTlbCustomItem& item = FViewers[i]->Item();
         TTlbLayoutItem& record = items[i];
         record.Chevron = &item == chevron;
         record.Separator = item.Has(TTlbBehaviour::SeparatorItem);
-        record.ToolbarSized = viewer.IsToolbarSized();
+        record.ToolbarSized = FViewers[i]->IsToolbarSized();
         record.KeepSeparatorAfterWrap = item.Has(TTlbBehaviour::KeepSeparatorAfterWrap);
         record.AlignFar = item.Has(TTlbBehaviour::AlignFar);
         if (record.Chevron) continue;
@@ -1108,6 +1134,16 @@ TTlbLayoutResult TTlbView::UpdateViewerPositions(bool moveControls, TTlbAxis axi
             record.Size = control->size();
             continue;
         }
+        // An item asking for a viewer of another class is measured by one: its own from now on
+        // when the layout is kept, else one made for the measuring.
+        std::unique_ptr<TTlbItemViewer> measuring;
+        if (item.ViewerNeedsRecreate(*FViewers[i])) {
+            if (moveControls)
+                ReplaceViewer(i);
+            else
+                measuring = item.CreateViewer(*this);
+        }
+        TTlbItemViewer& viewer = measuring ? *measuring : *FViewers[i];
         int w = 0;
         int h = 0;
         viewer.MeasureItem(item.HasOption(TTlbItemOption::tboDefault) ? bold : font, w, h);
@@ -1737,8 +1773,14 @@ void TTlbPopupWindow::paintEvent(QPaintEvent*) {
         return;
     const QPalette palette = this->palette();
     painter.fillRect(rect(), palette.color(QPalette::Window));
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (FlatMenus()) { // a thin line, the popup's own colour inside it
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    } else { // a raised edge and a line of the button face inside it
+        qDrawWinPanel(&painter, rect(), palette, false);
+        painter.setPen(palette.color(QPalette::Button));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
 }
 
 void TTlbPopupWindow::closeEvent(QCloseEvent* event) {

@@ -89,6 +89,9 @@ public:
     virtual void CaptureLost();
     virtual QString ShownCaption() const { return FItem.ShownCaption(); }
     virtual bool ShowsCaption() const;
+    // The cursor over the point (relative to the viewer) while the viewer is hot; false for
+    // the default arrow.
+    virtual bool CursorAt(QPoint, Qt::CursorShape&) const { return false; }
     // Whether (x, y), relative to the viewer, clicks the item rather than opening its popup.
     virtual bool InClickPart(int x, int y) const;
     virtual void HandleKeyDown(int&, Qt::KeyboardModifiers) {}
@@ -198,6 +201,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     virtual void InvalidateLayout();
+    // Cleared by every notice that asks for a new layout, set by Relayout.
+    bool LayoutCurrent() const { return FLayoutCurrent; }
     void ValidateLayout();
     void TryValidateLayout();
     // While its owner is still being filled the view does not lay out on every change.
@@ -249,6 +254,9 @@ private:
     void InsertViewersFor(TTlbCustomItem* item);
     void RemoveViewersFor(TTlbCustomItem* item);
     void RemoveViewer(TTlbItemViewer* viewer);
+    // Puts a viewer of the class its item now asks for in the place of the viewer at the index
+    // (in the keep order too).
+    void ReplaceViewer(size_t index);
     void TimerFired(int timer);
     void SetEffectiveParentItem(TTlbCustomItem* item);
 
@@ -339,6 +347,9 @@ private:
 // Shows the viewer's item's short hint as a tooltip at the point (screen), kept while the
 // pointer stays over the viewer; false, with any tooltip hidden, when the item has none.
 bool ShowViewerHint(const TTlbItemViewer& viewer, QPoint globalPos);
+// Gives the window the cursor of the viewer (hot, under the pointer) at the point (screen):
+// its CursorAt there, else the arrow, as without a viewer.
+void ShowViewerCursor(QWidget& window, const TTlbItemViewer* viewer, QPoint globalPos);
 
 // Runs the menu loop on a toolbar's view: does nothing for a popup view or while a loop
 // runs. With LoopFromMouse the press at pressPoint (screen) goes to the hot viewer.

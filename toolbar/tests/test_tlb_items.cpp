@@ -1,7 +1,7 @@
 // The item tree: insertion and its errors, the notices to listeners (also from inline and
-// linked items, and with a listener leaving in its own call), radio groups, options taken
-// from the parent, shortcuts through linked items, the link to an action, deferred clicks
-// and control items.
+// linked items, and with a listener leaving in its own call) and the notices of the setters,
+// radio groups, options taken from the parent, shortcuts through linked items, the link to an
+// action with the help context and image index it carries, deferred clicks and control items.
 
 #include "TlbItem.h"
 #include "TlbSession.h"
@@ -158,6 +158,47 @@ TEST(TlbItems, NoticesReachTheListeners) {
     EXPECT_EQ(recorder.Destroyed, 1) << "told when the item goes";
 }
 
+TEST(TlbItems, SettersAnnounceWhatTheyChange) {
+    // Each step in turn on one item, with the notices its parent's listener hears: 6 lays the
+    // item out again, 5 repaints it.
+    TRecorder recorder;
+    TTlbRootItem root;
+    TTlbCustomItem& item = root.Add(Item("x"));
+    root.RegisterListener(&recorder);
+    auto small = std::make_unique<TTlbImageList>(QSize(16, 16));
+    TTlbImageList sameSize(QSize(16, 16)), large(QSize(24, 24));
+    struct Step {
+        const char* Name;
+        std::function<void()> Call;
+        std::vector<std::string> Notices;
+    } steps[] = {
+        {"a show mode", [&] { item.SetShowMode(TTlbShowMode::CaptionOnly); }, {"6:x"}},
+        {"the same show mode", [&] { item.SetShowMode(TTlbShowMode::CaptionOnly); }, {}},
+        {"the first images", [&] { item.SetImages(small.get()); }, {"6:x"}},
+        {"the same images", [&] { item.SetImages(small.get()); }, {}},
+        {"images of the same size", [&] { item.SetImages(&sameSize); }, {"5:x"}},
+        {"images of another size", [&] { item.SetImages(&large); }, {"6:x"}},
+        {"the list changes its images", [&] { large.Add(QPixmap(24, 24)); }, {"5:x"}},
+        {"the list changes its size", [&] { large.SetImageSize(QSize(16, 16)); }, {"6:x"}},
+        {"back to the first", [&] { item.SetImages(small.get()); }, {"5:x"}},
+        {"the list goes", [&] { small.reset(); }, {"6:x"}},
+        {"a help context", [&] { item.SetHelpContext(120); }, {}},
+        {"no longer the parent's options", [&] { item.SetTakeParentOptions(false); }, {}},
+    };
+    for (const Step& step : steps) {
+        recorder.Notices.clear();
+        step.Call();
+        EXPECT_EQ(recorder.Notices, step.Notices) << step.Name;
+    }
+    EXPECT_EQ(item.ShowMode(), TTlbShowMode::CaptionOnly);
+    EXPECT_EQ(item.Images(), nullptr) << "a list that went is forgotten";
+    EXPECT_EQ(large.Count(), 0) << "another image size empties the list";
+    EXPECT_EQ(item.HelpContext(), 120);
+    EXPECT_FALSE(item.TakeParentOptions());
+    EXPECT_TRUE(root.Add(Item()).TakeParentOptions()) << "taken unless told not to";
+    root.UnregisterListener(&recorder);
+}
+
 TEST(TlbItems, AListenerLeavingInItsCallSkipsNobody) {
     TRecorder first, second, third;
     TTlbRootItem root;
@@ -286,6 +327,46 @@ TEST(TlbItems, AnActionLinkCopiesWhileTheItemFollows) {
     other.SetAction(&action, true);
     EXPECT_EQ(other.Caption(), QStringLiteral("kept"));
     EXPECT_EQ(other.Hint(), QStringLiteral("Zoom in"));
+}
+
+TEST(TlbItems, AnActionLinkCarriesTheHelpContextAndTheImageIndex) {
+    struct Case {
+        const char* Name;
+        std::function<void(QAction&, int)> SetOnAction;
+        std::function<int(const TTlbCustomItem&)> Get;
+        std::function<void(TTlbCustomItem&, int)> SetOnItem;
+        int Default;
+    } cases[] = {
+        {"help context", SetActionHelpContext, &TTlbCustomItem::HelpContext, &TTlbCustomItem::SetHelpContext,
+         0},
+        {"image index", SetActionImageIndex, &TTlbCustomItem::ImageIndex, &TTlbCustomItem::SetImageIndex, -1},
+    };
+    for (const Case& k : cases) {
+        QAction action(QStringLiteral("Help"));
+        TTlbRootItem root;
+        TTlbCustomItem& item = root.Add(Item());
+        item.SetAction(&action);
+        EXPECT_EQ(k.Get(item), k.Default) << k.Name << ": an action without one";
+        k.SetOnAction(action, 3);
+        EXPECT_EQ(k.Get(item), 3) << k.Name << ": the item follows the action";
+        item.UpdateFromAction();
+        EXPECT_EQ(k.Get(item), 3) << k.Name;
+        k.SetOnItem(item, 5);
+        k.SetOnAction(action, 4);
+        EXPECT_EQ(k.Get(item), 5) << k.Name << ": a value of the item's own stays";
+
+        // Check-defaults mode: taken only by an item still at its default.
+        TTlbCustomItem& plain = root.Add(Item("plain"));
+        plain.SetAction(&action, true);
+        EXPECT_EQ(k.Get(plain), 4) << k.Name;
+        TTlbCustomItem& own = root.Add(Item("own"));
+        k.SetOnItem(own, 7);
+        own.SetAction(&action, true);
+        EXPECT_EQ(k.Get(own), 7) << k.Name;
+    }
+    QAction foreign(QStringLiteral("Foreign"));
+    foreign.setProperty("HelpContext", QStringLiteral("topic"));
+    EXPECT_EQ(ActionHelpContext(foreign), 0) << "a property that is no number is none";
 }
 
 TEST(TlbItems, AnActionUpdateReachesTheItems) {
@@ -443,10 +524,13 @@ TEST(TlbItems, ACustomImageListTakesItsImagesFromASourcePicture) {
             source.setPixelColor(8 + x, y, Qt::darkBlue);
         }
     TTlbCustomImageList list(QSize(8, 8));
+    EXPECT_EQ(list.SourceMaskColor(), 0xFFFF00FFu) << "magenta unless told";
+    EXPECT_TRUE(list.SourceBitmap().isNull());
     list.Add(QPixmap(8, 8));
     int changes = 0;
     QObject::connect(&list, &TTlbImageList::Changed, [&] { ++changes; });
     list.SetSourceBitmap(QPixmap::fromImage(source));
+    EXPECT_EQ(list.SourceBitmap().size(), QSize(21, 8));
     EXPECT_EQ(list.Count(), 2) << "the list's own image went; the 5 pixels left over are no image";
     EXPECT_EQ(changes, 1) << "one change for the picture";
     const auto at = [&](int index, QPoint point) {
@@ -463,6 +547,7 @@ TEST(TlbItems, ACustomImageListTakesItsImagesFromASourcePicture) {
 
     // Another mask colour: the picture is taken again with it.
     list.SetSourceMaskColor(QColor(Qt::darkGreen).rgb());
+    EXPECT_EQ(list.SourceMaskColor(), QColor(Qt::darkGreen).rgb());
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(at(0, {0, 0}), QColor(255, 0, 255));
     EXPECT_EQ(at(0, {3, 3}).alpha(), 0);

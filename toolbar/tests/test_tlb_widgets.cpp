@@ -1,12 +1,15 @@
 // The docks and toolbars of a form driven with the mouse and keys, event by event, on the
 // offscreen platform: dragging a toolbar out to float, into a dock row and back with a double
 // click, Ctrl and Esc during a drag, the chevron of a short row and its popup, resizing a
-// floating toolbar in steps, the floating close button, and loops whose widget goes.
+// floating toolbar in steps, the floating close button, and loops whose widget goes; the
+// properties of docks, dockable windows and toolbars with what each sets going, the cursor a
+// viewer gives, and F1 in a menu.
 
 #include "TlbAnimation.h"
 #include "TlbSampleForm.h"
 #include "WidgetEnvironment.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -1037,4 +1041,347 @@ TEST_F(TlbWidgets, HooksCountTheirClientsAndTheFrameClosesTheForm) {
     zoom.FloatFrame()->close();
     EXPECT_FALSE(Form().isVisible());
     EXPECT_FALSE(zoom.FloatFrame()->isVisible()) << "hidden with its form";
+}
+
+TEST_F(TlbWidgets, ADockLimitedToOneRowKeepsEveryToolbarInIt) {
+    TTlbDock& top = *Form().DockTop;
+    ASSERT_EQ(top.Thickness(), 2 * 26 + 2);
+    top.SetLimitToOneRow(true);
+    EXPECT_TRUE(top.LimitToOneRow());
+    EXPECT_EQ(top.Thickness(), 26 + 2) << "one row";
+    for (TTlbCustomDockableWindow* bar : top.ShownBars()) {
+        EXPECT_EQ(bar->ArrangedRow, 0) << bar->objectName().toStdString();
+        EXPECT_EQ(bar->DockRow(), 0) << bar->objectName().toStdString() << ": its requested row too";
+    }
+    // A form too narrow for the row: its toolbars give way in it and never wrap.
+    Form().resize(300, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top.Thickness(), 26 + 2);
+    const std::vector<TTlbCustomDockableWindow*> shown = top.ShownBars();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](auto* bar) { return bar->ShrunkLength() > 0; }));
+    for (TTlbCustomDockableWindow* bar : shown)
+        EXPECT_EQ(bar->ArrangedRow, 0) << bar->objectName().toStdString();
+    // Unlimited, a toolbar asking for a row of its own gets it again.
+    Form().resize(760, 500);
+    QCoreApplication::processEvents();
+    top.SetLimitToOneRow(false);
+    Bar(QStringLiteral("ToolBarDraw")).SetDockRow(1);
+    EXPECT_EQ(Bar(QStringLiteral("ToolBarDraw")).ArrangedRow, 1);
+}
+
+TEST_F(TlbWidgets, DockableWindowPropertiesTakeEffect) {
+    TTlbToolbar& zoom = Bar(Zoom);
+    TTlbToolbar& grid = Bar(QStringLiteral("ToolBarGrid"));
+    TTlbDock& bottom = *Form().DockBottom;
+    const int width = zoom.width();
+    const int x = zoom.x();
+    const auto topLine = [&] { return zoom.grab().toImage().pixelColor(zoom.width() / 2, 0); };
+    const auto has = [](const std::vector<TTlbCustomDockableWindow*>& bars, TTlbCustomDockableWindow* bar) {
+        return std::find(bars.begin(), bars.end(), bar) != bars.end();
+    };
+    ASSERT_NE(zoom.palette().color(QPalette::Light), zoom.palette().color(QPalette::Button));
+    QSize framed;
+    struct Step {
+        const char* Name;
+        std::function<void()> Call;
+        std::function<void()> Check;
+    } steps[] = {
+        {"DockRow: a row of its own", [&] { grid.SetDockRow(1); },
+         [&] {
+             EXPECT_EQ(grid.ArrangedRow, 1);
+             EXPECT_EQ(bottom.Thickness(), 2 * 26 + 2);
+         }},
+        {"DockPos: placed there", [&] { zoom.SetDockPos(300); },
+         [&] {
+             EXPECT_EQ(zoom.ArrangedPos, 300);
+             EXPECT_EQ(zoom.x(), x + 300);
+         }},
+        {"a close button in the handle", [&] { zoom.SetCloseButtonWhenDocked(true); },
+         [&] {
+             EXPECT_EQ(zoom.width(), width + 8) << "a handle of 14";
+             EXPECT_EQ(zoom.Client()->x(), 2 + 14);
+             EXPECT_EQ(zoom.DockedHitTest(zoom.DockedCloseRect().center()),
+                       TTlbCustomDockableWindow::HitCloseButton);
+         }},
+        {"no close button", [&] { zoom.SetCloseButtonWhenDocked(false); },
+         [&] {
+             EXPECT_EQ(zoom.width(), width);
+             EXPECT_EQ(zoom.Client()->x(), 2 + 6);
+             EXPECT_EQ(zoom.DockedHitTest(QPoint(4, 4)), TTlbCustomDockableWindow::HitFrame);
+         }},
+        {"two grips", [&] { zoom.SetDragHandleStyle(TTlbDragHandleStyle::dhDouble); },
+         [&] {
+             EXPECT_EQ(zoom.width(), width + 3);
+             EXPECT_EQ(zoom.Client()->x(), 2 + 9);
+         }},
+        {"no grip", [&] { zoom.SetDragHandleStyle(TTlbDragHandleStyle::dhNone); },
+         [&] {
+             EXPECT_EQ(zoom.width(), width - 6);
+             EXPECT_EQ(zoom.Client()->x(), 2);
+         }},
+        {"a raised line", [] {}, [&] { EXPECT_EQ(topLine(), zoom.palette().color(QPalette::Light)); }},
+        {"no border line", [&] { zoom.SetBorderStyle(TTlbBorderStyle::bsNone); },
+         [&] {
+             EXPECT_EQ(topLine(), zoom.palette().color(QPalette::Button));
+             EXPECT_EQ(zoom.width(), width - 6) << "the frame keeps its size";
+         }},
+        {"floating: the dock is its last dock", [&] { zoom.MakeFloatingParent(true); },
+         [&] {
+             EXPECT_EQ(zoom.LastDock(), &bottom);
+             EXPECT_TRUE(has(bottom.AllBars(), &zoom));
+         }},
+        {"not remembering the last dock", [&] { zoom.SetUseLastDock(false); },
+         [&] {
+             EXPECT_EQ(zoom.LastDock(), nullptr);
+             EXPECT_FALSE(has(bottom.AllBars(), &zoom)) << "the dock forgets it";
+         }},
+        {"remembering again while floating: no dock to remember", [&] { zoom.SetUseLastDock(true); },
+         [&] { EXPECT_EQ(zoom.LastDock(), nullptr); }},
+        {"no caption",
+         [&] {
+             framed = zoom.FloatFrame()->size();
+             zoom.SetShowCaption(false);
+         },
+         [&] {
+             const int border = zoom.FloatingBorder();
+             EXPECT_TRUE(zoom.FloatFrame()->CaptionRect().isEmpty());
+             EXPECT_EQ(zoom.pos(), QPoint(border, border));
+             EXPECT_LT(zoom.FloatFrame()->height(), framed.height());
+             EXPECT_EQ(zoom.FloatFrame()->size(), zoom.size() + QSize(2 * border, 2 * border));
+         }},
+        {"a caption", [&] { zoom.SetShowCaption(true); },
+         [&] {
+             EXPECT_EQ(zoom.FloatFrame()->size(), framed);
+             EXPECT_EQ(zoom.y(), zoom.FloatingBorder() + zoom.FloatingCaptionHeight());
+         }},
+        {"docked again: the dock it remembers", [&] { zoom.SetCurrentDock(Form().DockTop); },
+         [&] {
+             EXPECT_EQ(zoom.LastDock(), Form().DockTop);
+             EXPECT_TRUE(has(Form().DockTop->AllBars(), &zoom));
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Call();
+        step.Check();
+    }
+}
+
+TEST_F(TlbWidgets, AFloatingWindowAboveAllFormsShowsWithoutItsForm) {
+    TTlbToolbar& zoom = Bar(Zoom);
+    zoom.HideWhenInactive = false;
+    zoom.MakeFloatingParent(true);
+    TTlbFloatingWindowParent* frame = zoom.FloatFrame();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    Form().hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isVisible()) << "above its form only: hidden with it";
+    struct Case {
+        TTlbFloatingMode Mode;
+        bool Shown, OnTop;
+    } cases[] = {
+        {TTlbFloatingMode::fmOnTopOfAllForms, true, true},
+        {TTlbFloatingMode::fmOnTopOfParentForm, false, false},
+    };
+    for (const Case& k : cases) {
+        zoom.SetFloatingMode(k.Mode);
+        EXPECT_EQ(zoom.FloatingMode(), k.Mode);
+        EXPECT_EQ(frame->isVisible(), k.Shown) << int(k.Mode);
+        EXPECT_EQ(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint), k.OnTop) << int(k.Mode);
+    }
+    Form().show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(TlbWidgets, ToolbarPropertiesTakeEffect) {
+    TTlbToolbar& standard = Bar(QStringLiteral("ToolBarStandard"));
+    EXPECT_EQ(standard.Items().OwningToolbar(), &standard);
+    TTlbCustomItem* item = TTlbSampleForm::AddItemButtons(standard, {QStringLiteral("Calculate all")});
+    int clicks = 0;
+    item->OnClick = [&](TTlbCustomItem&) { ++clicks; };
+    item->SetShortCut((Qt::CTRL | Qt::Key_K).toCombined());
+    QCoreApplication::processEvents();
+    const TTlbItemViewer* viewer = standard.View().ViewerOf(item);
+    ASSERT_TRUE(viewer);
+    const int menuFontWidth = viewer->Area.Width();
+    QFont large = standard.font();
+    large.setPointSize(large.pointSize() * 3);
+    struct Step {
+        const char* Name;
+        std::function<void()> Call;
+        std::function<void()> Check;
+    } steps[] = {
+        {"shortcuts left to the form", [] {},
+         [&] {
+             QTest::keyClick(&Form(), Qt::Key_K, Qt::ControlModifier);
+             EXPECT_EQ(clicks, 0);
+         }},
+        {"shortcuts processed", [&] { standard.SetProcessShortCuts(true); },
+         [&] {
+             QTest::keyClick(&Form(), Qt::Key_K, Qt::ControlModifier);
+             EXPECT_EQ(clicks, 1);
+         }},
+        {"no longer processed", [&] { standard.SetProcessShortCuts(false); },
+         [&] {
+             QTest::keyClick(&Form(), Qt::Key_K, Qt::ControlModifier);
+             EXPECT_EQ(clicks, 1);
+         }},
+        {"the toolbar's font, ignored with the system font", [&] { standard.setFont(large); },
+         [&] { EXPECT_EQ(viewer->Area.Width(), menuFontWidth); }},
+        {"the toolbar's font in force", [&] { standard.SetSystemFont(false); },
+         [&] { EXPECT_GT(viewer->Area.Width(), menuFontWidth); }},
+        {"the system font again", [&] { standard.SetSystemFont(true); },
+         [&] { EXPECT_EQ(viewer->Area.Width(), menuFontWidth); }},
+        {"a chevron hint",
+         [&] { standard.SetChevronHint(QStringLiteral("Altri pulsanti|Mostra i pulsanti nascosti")); },
+         [&] {
+             EXPECT_EQ(standard.ChevronHint(), QStringLiteral("Altri pulsanti|Mostra i pulsanti nascosti"));
+             EXPECT_EQ(standard.Chevron().ShortHint(), QStringLiteral("Altri pulsanti"));
+         }},
+    };
+    EXPECT_EQ(standard.ChevronHint(), QStringLiteral("More Buttons|"));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Call();
+        QCoreApplication::processEvents();
+        step.Check();
+    }
+}
+
+namespace {
+
+// A viewer that shows a pointing hand over its right half.
+class THandViewer : public TTlbItemViewer {
+public:
+    using TTlbItemViewer::TTlbItemViewer;
+    bool CursorAt(QPoint point, Qt::CursorShape& cursor) const override {
+        if (point.x() < Area.Width() / 2) return false;
+        cursor = Qt::PointingHandCursor;
+        return true;
+    }
+};
+
+class THandItem : public TTlbCustomItem {
+public:
+    std::unique_ptr<TTlbItemViewer> CreateViewer(TTlbView& view) override {
+        return std::make_unique<THandViewer>(view, *this);
+    }
+};
+
+} // namespace
+
+TEST_F(TlbWidgets, AHotViewerGivesTheCursor) {
+    TTlbToolbar& grid = Bar(QStringLiteral("ToolBarGrid"));
+    THandItem& item = grid.Items().Add(std::make_unique<THandItem>());
+    item.SetCaption(QStringLiteral("Hand"));
+    QCoreApplication::processEvents();
+    const TTlbItemViewer* viewer = grid.View().ViewerOf(&item);
+    ASSERT_TRUE(viewer && viewer->Shown);
+    const QRect area = viewer->Area.ToQRect();
+    const auto cursorAt = [&](QPoint point) {
+        QTest::mouseMove(grid.Client(), point);
+        return grid.Client()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(area.center() + QPoint(area.width() / 4, 0)), Qt::PointingHandCursor);
+    EXPECT_EQ(cursorAt(area.center() - QPoint(area.width() / 4, 0)), Qt::ArrowCursor)
+        << "the viewer gives none";
+    EXPECT_EQ(cursorAt(area.center() + QPoint(area.width() / 4, 0)), Qt::PointingHandCursor);
+
+    // In a menu: the selected viewer's cursor under the pointer, else the arrow.
+    TMenuBar menu(Form());
+    THandItem& command = menu.Bar->Items().Items(0)->Add(std::make_unique<THandItem>());
+    command.SetCaption(QStringLiteral("&Hand"));
+    ASSERT_TRUE(menu.Bar->KeyboardOpen(u'f', false));
+    TTlbView* popup = menu.Popup();
+    ASSERT_TRUE(popup);
+    const TTlbItemViewer* inMenu = popup->ViewerOf(&command);
+    ASSERT_TRUE(inMenu && inMenu->Shown);
+    QWidget* host = popup->HostWindow();
+    const QRect row = inMenu->Area.ToQRect();
+    MoveTo(host->mapToGlobal(row.center() + QPoint(row.width() / 4, 0)));
+    EXPECT_EQ(popup->Hot(), inMenu);
+    EXPECT_EQ(host->cursor().shape(), Qt::PointingHandCursor);
+    MoveTo(host->mapToGlobal(row.center() - QPoint(row.width() / 4, 0)));
+    EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+}
+
+TEST_F(TlbWidgets, F1InAMenuAsksForTheHelpOfTheSelectedItem) {
+    TMenuBar menu(Form());
+    std::vector<int> asked;
+    TTlbSession& session = TTlbSession::Of();
+    session.OnHelp = [&](int context) { asked.push_back(context); };
+    TTlbCustomItem& file = *menu.Bar->Items().Items(0);
+    TTlbCustomItem& newItem = *file.Items(0);
+    TTlbCustomItem& open = *file.Items(1);
+    // "&Open" takes its topic from its action; "&New" has none, "&File" has one.
+    QAction openAction(QStringLiteral("&Open"));
+    SetActionHelpContext(openAction, 210);
+    open.SetAction(&openAction, true);
+    file.SetHelpContext(200);
+    struct Case {
+        const char* Name;
+        int Downs; // Down keys after the menu opened on its first item
+        int FileContext;
+        std::vector<int> Asked;
+    } cases[] = {
+        {"the selected item's own", 1, 200, {210}},
+        {"none on the item: the menu's, found through the parent view", 0, 200, {200}},
+        {"none anywhere: nothing happens", 0, 0, {}},
+    };
+    for (const Case& k : cases) {
+        asked.clear();
+        file.SetHelpContext(k.FileContext);
+        ASSERT_TRUE(menu.Bar->KeyboardOpen(u'f', false)) << k.Name;
+        for (int i = 0; i < k.Downs; ++i)
+            QTest::keyClick(&Form(), Qt::Key_Down);
+        ASSERT_TRUE(menu.Popup());
+        EXPECT_EQ(menu.Popup()->Hot()->Item().Caption(), (k.Downs ? open : newItem).Caption()) << k.Name;
+        QTest::keyClick(&Form(), Qt::Key_F1);
+        if (k.Asked.empty()) {
+            EXPECT_TRUE(session.LoopRunning()) << k.Name << ": the loop goes on";
+            QTest::keyClick(&Form(), Qt::Key_Escape);
+            QTest::keyClick(&Form(), Qt::Key_Escape);
+        }
+        EXPECT_FALSE(session.LoopRunning()) << k.Name;
+        EXPECT_EQ(asked, k.Asked) << k.Name;
+    }
+    EXPECT_TRUE(menu.Clicks.empty()) << "help clicks nothing";
+    session.OnHelp = nullptr;
+}
+
+TEST_F(TlbWidgets, APopupIsFramedAsTheStyleFramesMenus) {
+    TMenuBar menu(Form());
+    const QString before = QApplication::style()->name();
+    struct Case {
+        const char* Style;
+        bool Flat;
+    } cases[] = {{"Fusion", true}, {"Windows", false}};
+    for (const Case& k : cases) {
+        QApplication::setStyle(QString::fromLatin1(k.Style));
+        EXPECT_EQ(FlatMenus(), k.Flat) << k.Style;
+        ASSERT_TRUE(menu.Bar->KeyboardOpen(u'f', false));
+        TTlbPopupWindow* popup = menu.Bar->View().OpenedWindow();
+        ASSERT_TRUE(popup);
+        const QImage image = popup->grab().toImage();
+        const auto at = [&](int x) { return image.pixel(x, image.height() / 2); };
+        const QPalette palette = popup->palette();
+        if (k.Flat) {
+            ASSERT_NE(palette.color(QPalette::Dark), palette.color(QPalette::Window));
+            EXPECT_EQ(at(0), palette.color(QPalette::Dark).rgb()) << "a thin line";
+            EXPECT_EQ(at(1), palette.color(QPalette::Window).rgb());
+        } else {
+            ASSERT_NE(palette.color(QPalette::Light), palette.color(QPalette::Button));
+            EXPECT_EQ(at(0), palette.color(QPalette::Light).rgb()) << "a raised edge";
+            EXPECT_EQ(at(2), palette.color(QPalette::Button).rgb()) << "the button face inside it";
+        }
+        QTest::keyClick(&Form(), Qt::Key_Escape);
+        QTest::keyClick(&Form(), Qt::Key_Escape);
+        EXPECT_FALSE(TTlbSession::Of().LoopRunning());
+    }
+    QApplication::setStyle(before);
 }

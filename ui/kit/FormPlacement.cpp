@@ -67,7 +67,8 @@ void DockToolBars(TTlbForm& form, const QList<TToolBarDock>& docks) {
         TTlbCustomDockableWindow* toolBar = form.FindDockableWindow(place.Name);
         TTlbDock* dock = form.FindDock(DockName(place.Dock));
         if (!toolBar || !dock) continue;
-        toolBar->AdoptPlace(place.Row, place.Position);
+        toolBar->SetDockRow(place.Row);
+        toolBar->SetDockPos(place.Position);
         toolBar->SetCurrentDock(dock);
     }
     for (auto it = held.rbegin(); it != held.rend(); ++it)

@@ -483,7 +483,8 @@ void Tfm_main::BuildToolbars() {
             }
         }
         const TPlace place = places.value(name);
-        toolbar->AdoptPlace(place.Row, place.Position);
+        toolbar->SetDockRow(place.Row);
+        toolbar->SetDockPos(place.Position);
         toolbar->SetCurrentDock(place.Dock);
     }
     for (TTlbDock* dock : {top, bottom})

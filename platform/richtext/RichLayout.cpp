@@ -524,6 +524,11 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
         DrawRtfPicture(picture.Group, canvas, QRect(r.topLeft(), QSize(r.right() - r.left(), r.bottom() - r.top())));
     }
     const auto isPicture = [&laid](int index) { return laid.IsPicture(index); };
+    // Where a tab ends is asked only of stops with a leader: each answer shapes the whole line
+    // again, its tabs measured one by one, so that asking at every tab cost a line of many tabs
+    // its tabs times its tabs.
+    const bool leaders = std::any_of(laid.Stops.begin(), laid.Stops.end(),
+                                     [](const TTabStop& s) { return s.Leader != TTabStop::None; });
     for (const QTextLayout::FormatRange& range : layout.formats()) {
         const int start = std::max(range.start, lineStart);
         const int end = std::min(range.start + range.length, lineEnd);
@@ -545,6 +550,10 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
         // spacing whatever the device's own advances.
         for (int i = start; i < end;) {
             if (text[i] == QLatin1Char('\t')) {
+                if (!leaders) {
+                    ++i;
+                    continue;
+                }
                 // The leader of the stop the tab reached.
                 const double reached = line.cursorToX(i + 1);
                 const auto stop =

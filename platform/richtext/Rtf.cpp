@@ -161,6 +161,25 @@ int RtfTwips(int value) {
     return std::clamp(value, -RtfMaxTwips, RtfMaxTwips);
 }
 
+// The most characters of a font's name that the font table keeps.
+constexpr int RtfMaxFontName = 256;
+
+// A font's name as the font table keeps it: without control characters, line breaks and
+// objects (no name holds them, and the writer leaves them out), to its first ";" (which ends a
+// name), without blanks at its ends, at most RtfMaxFontName characters. Written back, it reads
+// as it is.
+QString RtfFontName(const QString& name) {
+    QString kept;
+    kept.reserve(std::min<qsizetype>(name.size(), RtfMaxFontName));
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == ';') break;
+        if (u < 0x20 || u == 0x2028 || u == 0x2029 || c == QChar::ObjectReplacementCharacter) continue;
+        kept += c;
+    }
+    return kept.trimmed().left(RtfMaxFontName).trimmed();
+}
+
 // Destinations whose text goes into the document.
 bool IsDocumentText(TDest dest) {
     return dest == TDest::Text || dest == TDest::Field || dest == TDest::FieldResult;
@@ -773,9 +792,7 @@ private:
 
     void CommitFont() {
         if (FFontIndex < 0) return;
-        QString name = FFont.Name.trimmed();
-        if (name.endsWith(QLatin1Char(';'))) name.chop(1);
-        FFont.Name = name;
+        FFont.Name = RtfFontName(FFont.Name);
         if (!FFonts.contains(FFontIndex) && FFonts.size() >= RtfLimits::MaxFonts)
             throw ERtfError(QStringLiteral("The RTF font table has too many fonts"));
         FFonts.insert(FFontIndex, FFont);
@@ -830,7 +847,7 @@ private:
             for (QChar c : text) {
                 if (c == QLatin1Char(';'))
                     CommitFont();
-                else if (FFontIndex >= 0 && FFont.Name.size() < 256)
+                else if (FFontIndex >= 0 && FFont.Name.size() < RtfMaxFontName)
                     FFont.Name += c;
             }
             return;
@@ -1114,12 +1131,15 @@ private:
     // The paragraphs of the row (from first on) get their cells' edges, gap, borders and shading.
     // Cells beyond those the definition gives stay inside the row: the last defined cell is
     // shared out evenly between itself and them, and they take its borders and shading. Without
-    // a definition each cell stands an inch wide after the one before.
+    // a definition each cell stands an inch wide after the one before. Every cell is wider than
+    // its gaps, those shared out and those added too: the edges written back as a definition
+    // read back as they are.
     void PlaceCells(size_t first, const TTableKeys& keys, int row, bool defined) {
         const std::vector<TCellDef> none;
         std::vector<TCellDef> defs = defined ? FRowCells : none;
         const int rowLeft = defined ? FRowLeft : 0;
         const int gap = defined ? FRowGap : 0;
+        const int narrowest = 2 * gap + 1;
         const auto inRow = [&](const QTextBlockFormat& format) {
             return format.hasProperty(keys.Row) && format.intProperty(keys.Row) == row;
         };
@@ -1131,7 +1151,7 @@ private:
         int previousRight = rowLeft;
         std::vector<std::pair<int, int>> edges;
         for (const TCellDef& cell : defs) {
-            const int right = std::max(cell.Right, previousRight + 2 * gap + 1);
+            const int right = std::max(cell.Right, previousRight + narrowest);
             edges.emplace_back(previousRight, right);
             previousRight = right;
         }
@@ -1139,9 +1159,11 @@ private:
             const auto [left, right] = edges.back();
             const int parts = int(cells - edges.size()) + 1;
             edges.pop_back();
-            for (int k = 0; k < parts; ++k)
-                edges.emplace_back(left + int(int64_t(right - left) * k / parts),
-                                   left + int(int64_t(right - left) * (k + 1) / parts));
+            for (int k = 0, from = left; k < parts; ++k) {
+                const int to = std::max(left + int(int64_t(right - left) * (k + 1) / parts), from + narrowest);
+                edges.emplace_back(from, to);
+                from = to;
+            }
             const TCellDef last = defs.back();
             defs.resize(cells, last);
         }
@@ -1151,7 +1173,7 @@ private:
             const size_t index = size_t(format.intProperty(keys.Cell));
             while (edges.size() <= index)
                 edges.emplace_back(edges.empty() ? rowLeft : edges.back().second,
-                                   (edges.empty() ? rowLeft : edges.back().second) + 1440);
+                                   (edges.empty() ? rowLeft : edges.back().second) + std::max(1440, narrowest));
             format.setProperty(keys.Left, edges[index].first);
             format.setProperty(keys.Right, edges[index].second);
             if (gap != 0) format.setProperty(keys.Gap, gap);
@@ -1395,10 +1417,13 @@ private:
         bool operator==(const TFontKey&) const = default;
     };
 
+    // The font of a format, its name as it reads back (a name that reads back empty gives
+    // text no font: it is the document's).
     TFontKey FontOf(const QTextCharFormat& f) const {
         const QStringList families = f.fontFamilies().toStringList();
         TFontKey key;
-        key.Name = families.isEmpty() ? FDocument.defaultFont().family() : families.front();
+        key.Name = families.isEmpty() ? QString() : RtfFontName(families.front());
+        if (key.Name.isEmpty()) key.Name = RtfFontName(FDocument.defaultFont().family());
         key.Charset = f.intProperty(RichProp::Charset);
         key.Pitch = f.intProperty(RichProp::Pitch);
         return key;
@@ -1423,7 +1448,7 @@ private:
     TFontKey DefaultFont() const {
         const QTextBlockFormat first = FDocument.begin().blockFormat();
         if (!first.hasProperty(RichProp::DefaultFontName)) return FontOf(QTextCharFormat());
-        return TFontKey{first.stringProperty(RichProp::DefaultFontName),
+        return TFontKey{RtfFontName(first.stringProperty(RichProp::DefaultFontName)),
                         first.intProperty(RichProp::DefaultFontCharset),
                         first.intProperty(RichProp::DefaultFontPitch)};
     }

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,36 @@ QImage RtfPictureDecodePng(const QByteArray& data) {
     if (!size.isValid() || size.isEmpty() || !Bmp::WithinLimits(size.width(), size.height())) return {};
     return reader.read();
 }
+
+// Bitmaps decoded lately, by their \\pict group: a text that shows one picture many times
+// decodes it once, and a PDF stores it once (the image is the same each time). Small ones
+// only, a few of them, for each thread.
+class TRtfPictureCache {
+public:
+    static const QImage* Find(const QByteArray& group) {
+        for (const TEntry& entry : Entries())
+            if (entry.Group == group) return &entry.Image;
+        return nullptr;
+    }
+    static void Keep(const QByteArray& group, const QImage& image) {
+        if (image.sizeInBytes() > MaxBytes || group.size() > MaxBytes) return;
+        std::vector<TEntry>& entries = Entries();
+        if (entries.size() >= MaxEntries) entries.erase(entries.begin());
+        entries.push_back(TEntry{group, image});
+    }
+
+private:
+    struct TEntry {
+        QByteArray Group;
+        QImage Image;
+    };
+    static constexpr size_t MaxEntries = 8;
+    static constexpr qsizetype MaxBytes = 1 << 20;
+    static std::vector<TEntry>& Entries() {
+        thread_local std::vector<TEntry> entries;
+        return entries;
+    }
+};
 
 } // namespace
 
@@ -142,14 +173,19 @@ TRtfPicture ReadRtfPicture(const QByteArray& group, bool withData) {
 
 void DrawRtfPicture(const QByteArray& group, TCanvas& canvas, QRect box) {
     if (box.width() <= 0 || box.height() <= 0) return;
-    const TRtfPicture picture = ReadRtfPicture(group, true);
     const int right = box.left() + box.width();
     const int bottom = box.top() + box.height();
+    if (const QImage* decoded = TRtfPictureCache::Find(group)) {
+        canvas.DrawImage(box.left(), box.top(), right, bottom, *decoded);
+        return;
+    }
+    const TRtfPicture picture = ReadRtfPicture(group, true);
     try {
         if (picture.Kind == pkPng || picture.Kind == pkJpeg) {
             const QImage image =
                 picture.Kind == pkPng ? RtfPictureDecodePng(picture.Data) : Jpeg::Decode(picture.Data);
             if (!image.isNull()) {
+                TRtfPictureCache::Keep(group, image);
                 canvas.DrawImage(box.left(), box.top(), right, bottom, image);
                 return;
             }

@@ -27,21 +27,33 @@ void TrpPlainTextParser::SetPosition(int position) {
     FEndOfText = FPosition >= FLength;
 }
 
-QString TrpPlainTextParser::NextToken() {
+QStringView TrpPlainTextParser::NextTokenView(qsizetype limit) {
+    static constexpr QStringView LineBreak = u"\r\n";
+    // Read through a view: the text is shared with whoever set it and is not copied.
+    const QStringView text(FText);
     FTokenStart = FPosition;
+    FTokenCut = false;
     // A word: every character up to a separator, a paragraph end, a character 0 or the end, taken
-    // in one piece.
+    // in one piece (or the limit's worth of it).
     int end = FPosition;
     while (end < FLength) {
-        const char16_t c = FText[end].unicode();
+        const char16_t c = text[end].unicode();
         const bool separator = c == TrpTextMarkups::WordSeparator || c == TrpTextMarkups::Tab ||
                                c == TrpTextMarkups::CarriageReturn || c == TrpTextMarkups::LineFeed;
-        const bool paragraphEnd = c == u'$' && end + 1 < FLength && FText[end + 1] == u'\u00b6';
+        const bool paragraphEnd = c == u'$' && end + 1 < FLength && text[end + 1] == u'\u00b6';
         if (c == TrpTextMarkups::EndOfText || separator || paragraphEnd) break;
+        if (end - FPosition >= limit) {
+            FTokenCut = true;
+            break;
+        }
         ++end;
     }
-    QString word = FText.mid(FPosition, end - FPosition);
-    if (end >= FLength || FText[end] == TrpTextMarkups::EndOfText) {
+    const QStringView word = text.mid(FPosition, end - FPosition);
+    if (FTokenCut) {
+        FPosition = end; // the rest of the word is the next call's
+        return word;
+    }
+    if (end >= FLength || text[end] == TrpTextMarkups::EndOfText) {
         // A character 0 ends the text where it stands.
         FPosition = FLength;
         FEndOfText = true;
@@ -51,18 +63,18 @@ QString TrpPlainTextParser::NextToken() {
         FPosition = end; // the separator is the next call's
         return word;
     }
-    const char16_t c = FText[FPosition].unicode();
+    const char16_t c = text[FPosition].unicode();
     if (c == u'$') {
         FPosition += 2;
-        return TrpTextMarkups::LineBreak();
+        return LineBreak;
     }
     ++FPosition;
     if (c == TrpTextMarkups::CarriageReturn) {
-        if (FPosition < FLength && FText[FPosition] == TrpTextMarkups::LineFeed) ++FPosition;
-        return TrpTextMarkups::LineBreak();
+        if (FPosition < FLength && text[FPosition] == TrpTextMarkups::LineFeed) ++FPosition;
+        return LineBreak;
     }
-    if (c == TrpTextMarkups::LineFeed) return TrpTextMarkups::LineBreak();
-    return QString(QChar(c));
+    if (c == TrpTextMarkups::LineFeed) return LineBreak;
+    return text.mid(FPosition - 1, 1);
 }
 
 // ---- Tabs
@@ -246,18 +258,18 @@ public:
         const int firstLine = int(FLines.size());
 
         QString line;
-        QString token = FParser.NextToken();
+        QStringView token = FParser.NextTokenView(FScanLimit);
         int tokenStart = FParser.TokenStart();
         // How much of the token earlier lines took: a word broken over lines goes on from there
         // (never copied again, so that breaking a long word stays linear).
         qsizetype from = 0;
         while (!token.isEmpty() && !Full(firstLine)) {
-            const QStringView rest = QStringView(token).mid(from);
+            QStringView rest = token.mid(from);
             // Whether the token goes on to the next line, when this one is finished in it.
             bool carried = false;
             bool finished = false;
             // CR and LF are separators, so no word holds them: this is a line break.
-            if (token == TrpTextMarkups::LineBreak()) {
+            if (token == QStringView(u"\r\n")) {
                 AddLine(line);
                 if (fullJustify) FLines.last() += TrpTextMarkups::ParagraphEnd();
                 start = FParser.Position();
@@ -274,6 +286,16 @@ public:
                         FDropping = false;
                     }
                 }
+                // A piece of a longer word stands for the word while it decides the line as the
+                // word would; else the word is read again from where the line goes on, and a
+                // whole piece that does not decide it is read twice as long.
+                while (FParser.TokenCut() && !PieceDecides(line, rest)) {
+                    if (from == 0) FScanLimit *= 2;
+                    FParser.SetPosition(tokenStart + int(from));
+                    token = rest = FParser.NextTokenView(FScanLimit);
+                    tokenStart = FParser.TokenStart();
+                    from = 0;
+                }
                 if (!Fits(line, rest)) {
                     const qsizetype placed = BreakLine(line, rest, tokenStart + int(from), start);
                     carried = placed < rest.size();
@@ -288,7 +310,7 @@ public:
                 return;
             }
             if (!carried) {
-                token = FParser.NextToken();
+                token = FParser.NextTokenView(FScanLimit);
                 tokenStart = FParser.TokenStart();
                 from = 0;
             }
@@ -347,12 +369,22 @@ private:
         joined += token;
         return joined;
     }
-    // Whether a beginning of the token (LongToken characters, then twice as many, ... short of
-    // the whole) already overflows the line.
-    bool BeginningOverflows(const QString& line, QStringView token) const {
+    // The first beginning of the token (LongToken characters, then twice as many, ... short of
+    // the whole) that already overflows the line; 0 when none does.
+    qsizetype OverflowingBeginning(const QString& line, QStringView token) const {
         for (qsizetype length = LongToken; length < token.size(); length *= 2)
-            if (Width(Joined(line, token.left(length))) > FAvailable) return true;
-        return false;
+            if (Width(Joined(line, token.left(length))) > FAvailable) return length;
+        return 0;
+    }
+    bool BeginningOverflows(const QString& line, QStringView token) const {
+        return OverflowingBeginning(line, token) != 0;
+    }
+    // Whether a piece of a longer word decides the line as the whole word: the first of its
+    // beginnings that overflows the line, after the line and alone, lies inside the piece. Then
+    // the word does not fit, nor goes whole to the next line, and the longest beginning that
+    // fits is searched among the same lengths (widths grow with the length).
+    bool PieceDecides(const QString& line, QStringView piece) const {
+        return BeginningOverflows(line, piece) && (line.isEmpty() || BeginningOverflows(QString(), piece));
     }
     void ClearLine(QString& line) {
         line.clear();
@@ -441,6 +473,9 @@ private:
 
     // Tokens longer than this are measured by their beginnings first.
     static constexpr qsizetype LongToken = 64;
+    // How much of a word is read at once, at first: a long word's page reads its own lines'
+    // worth of it, not all that is left of it.
+    qsizetype FScanLimit = 64 * LongToken;
 
     const TrpWrapRequest& FRequest;
     QStringList& FLines;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,13 @@ public:
     void SetPosition(int position);
     bool EndOfText() const { return FEndOfText; }
     // The next token; empty at the end of the text.
-    QString NextToken();
+    QString NextToken() { return NextTokenView().toString(); }
+    // The same as a view of the text (a line break as the CR LF token), valid while the text
+    // set is: a long word is not copied for every line or page it is wrapped over. A word longer
+    // than limit gives its first limit characters, TokenCut says so, and the next call goes
+    // on in it: a page of a long word need not look for its end.
+    QStringView NextTokenView(qsizetype limit = std::numeric_limits<qsizetype>::max());
+    bool TokenCut() const { return FTokenCut; }
     // Where the token NextToken returned last begins in the text.
     int TokenStart() const { return FTokenStart; }
 
@@ -51,6 +58,7 @@ private:
     int FPosition = 0;
     int FTokenStart = 0;
     bool FEndOfText = false;
+    bool FTokenCut = false;
 };
 
 // Tab stops in pixels from the line's start, in order; beyond the last every Default pixels.

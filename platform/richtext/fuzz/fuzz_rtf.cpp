@@ -1,5 +1,6 @@
 // Arbitrary bytes as RTF: they read into a document or are refused with ERtfError, leaving
-// the document as it was; what was read writes as RTF that reads back to the same text, and
+// the document as it was; what was read writes as RTF that reads back to the same text and
+// writes again the same (a figure's rich text must not change on every save), and
 // lays out (paragraphs, tables, pictures) and draws into a small picture, stopping within the
 // range, and lays out whole as an editor shows it, answering positions and carets. No crash,
 // hang or huge allocation.
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray written = WriteRtf(document);
     QTextDocument back;
     ReadRtf(written, back);
-    if (back.toPlainText() != document.toPlainText()) std::abort();
+    if (back.toPlainText() != document.toPlainText() || WriteRtf(back) != written) std::abort();
     // Two inches wide, three high, drawn at 48 pixels an inch.
     const int last = document.characterCount() - 2;
     const TRichLayout laid(document, 0, last, 2880, 4320);

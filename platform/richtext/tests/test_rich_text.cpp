@@ -320,6 +320,66 @@ TEST(Rtf, HyperlinkFieldsBecomeLinks) {
     EXPECT_TRUE(editor.Rtf().contains("HYPERLINK \"http://example.org/a\""));
 }
 
+// The RTF of a text read and written again.
+QByteArray Rewritten(const QByteArray& rtf) {
+    QTextDocument document;
+    ReadRtf(rtf, document);
+    return WriteRtf(document);
+}
+
+TEST(Rtf, ARewriteWritesTheSameAgain) {
+    // What a rewrite writes reads back as it was written, so that a figure's rich text does not
+    // change on every save: font names holding what no name keeps (control bytes, a NUL),
+    // fonts apart only in such bytes, rows whose edges go beyond the furthest length or that
+    // hold more cells than defined in too little room for their gaps.
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Ar\x01ial;}{\\f1 Arial\x1f;}{\\f2 \x02";
+    const QByteArray controlNames = head + QByteArray(1, '\0') + "\x03;}{\\f3 Cour\\'01ier New;}}"
+                                           "\\f0 a{\\f1 b}{\\f2 c}{\\f3 d}\\par}";
+    const QByteArray cases[] = {
+        controlNames,
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx-2147483648\\cellx2147483647\\cellx0 "
+        "a\\cell b\\cell c\\cell d\\cell\\row}",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph100\\cellx1000\\cellx1100 "
+        "a\\cell b\\cell c\\cell d\\cell\\row}",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph5000 a\\cell b\\cell\\row}",
+    };
+    for (const QByteArray& rtf : cases) {
+        const QByteArray once = Rewritten(rtf);
+        EXPECT_EQ(Rewritten(once), once) << rtf.toStdString();
+    }
+    // The fonts apart only in control bytes are one; a name of nothing but them names no font.
+    const QByteArray names = Rewritten(controlNames);
+    EXPECT_EQ(names.count(" Arial;}"), 1) << names.toStdString();
+    EXPECT_TRUE(names.contains(" Courier New;}")) << names.toStdString();
+    EXPECT_FALSE(names.contains(" ;}")) << names.toStdString();
+    // No cell of the extreme row is left without width.
+    QTextDocument extreme;
+    ReadRtf(cases[1], extreme);
+    for (QTextBlock block = extreme.begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().hasProperty(RichProp::TableRow)) continue;
+        EXPECT_GT(block.blockFormat().intProperty(RichProp::CellRight),
+                  block.blockFormat().intProperty(RichProp::CellLeft));
+    }
+    // Names given in the document: one that holds ";" or is longer than a font table keeps is
+    // written as it will read back.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat semicolon, longName;
+    semicolon.setFontFamilies({QStringLiteral("Ari;al")});
+    longName.setFontFamilies({QStringLiteral("  ") + QString(300, u'L') + QStringLiteral(" ")});
+    cursor.insertText(QStringLiteral("a"), semicolon);
+    cursor.insertText(QStringLiteral("b"), longName);
+    const QByteArray written = WriteRtf(document);
+    EXPECT_TRUE(written.contains(" Ari;}")) << written.toStdString();
+    EXPECT_TRUE(written.contains(' ' + QByteArray(256, 'L') + ";}")) << written.toStdString();
+    EXPECT_EQ(Rewritten(written), written);
+    // Rows with room for their cells are written as before: four cells in two defined share the
+    // last one evenly.
+    EXPECT_TRUE(Rewritten("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph10\\cellx1000\\cellx4000 "
+                          "a\\cell b\\cell c\\cell d\\cell\\row}")
+                    .contains("\\cellx1000\\cellx2000\\cellx3000\\cellx4000"));
+}
+
 TEST(Rtf, BadRtfRaisesAndLeavesTheDocument) {
     const QByteArray deep = "{\\rtf1 " + QByteArray(RtfLimits::MaxDepth, '{') + "x}";
     QByteArray fonts = "{\\rtf1{\\fonttbl";

@@ -7,7 +7,8 @@
 // demo (a logo, regions stretching with wrapped descriptions, subtotals ahead and behind, "Page n
 // of m") into a PDF file (target: under 300 ms); 1,000 masters of 10 details through a child
 // subreport to the dump device (target: under 1 s); one word of 200,000 letters in a word-wrapped
-// label and in a memo (targets: under 100 ms each).
+// label and in a memo (targets: under 100 ms each); memos of 15,000 to 60,000 lines and of words
+// of 1 MB and 4 MB over hundreds of pages (target: time in proportion to the pages).
 #include "BenchKit.h"
 #include "DBCalc.h"
 #include "DescribedReport.h"
@@ -209,12 +210,13 @@ void BM_Outline500Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_Outline500Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Prints the text as a database memo stretching over the pages of a dynamic band, timed from the
-// request of the pages; the pages of the last print.
-void MemoAcrossPages(benchmark::State& state, const QString& text) {
+// Prints the text as a database memo (or, with plain, as the lines of a memo) stretching over the
+// pages of a dynamic band, timed from the request of the pages; the pages of the last print.
+void MemoAcrossPages(benchmark::State& state, const QString& text, bool plain = false) {
     EnsureGuiApplication();
     const std::unique_ptr<TFakePrinterList> printerList = OnePrinter({PaperA4});
     const TrpPrinterList& printers = *printerList;
+    const QStringList lines = plain ? text.split(u'\n') : QStringList();
     int pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -222,8 +224,10 @@ void MemoAcrossPages(benchmark::State& state, const QString& text) {
         description.TwoPass = false;
         description.Fields = {QStringLiteral("NOTES")};
         description.FieldTypes = {dtMemo};
-        description.Rows = {{TrpVariant(text)}};
-        TrpComponentDescription memo = Text(dccDBMemo, QStringLiteral("NOTES"), 10000, 190000);
+        description.Rows = {{TrpVariant(plain ? QString() : text)}};
+        TrpComponentDescription memo =
+            plain ? Text(dccMemo, QString(), 10000, 190000) : Text(dccDBMemo, QStringLiteral("NOTES"), 10000, 190000);
+        memo.Lines = lines;
         memo.Stretch = true;
         TrpBandDescription detail = Band(dbkDetail, 10000, {memo});
         detail.Dynamic = true;
@@ -291,6 +295,37 @@ void BM_WordOf200000LettersInAMemo(benchmark::State& state) {
     MemoAcrossPages(state, LongWord());
 }
 BENCHMARK(BM_WordOf200000LettersInAMemo)->Unit(benchmark::kMillisecond);
+
+// A memo of many lines over many pages: 15,000, 30,000 and 60,000 lines of a few words, as the
+// lines of a memo (argument 1) and as the field of a database memo (0). Each page costs its own
+// lines only: 60,000 lines within 5 times the time of 15,000.
+void BM_MemoLinesAcrossPages(benchmark::State& state) {
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i)
+        lines << QStringLiteral("line %1 of the memo with a few words").arg(i);
+    MemoAcrossPages(state, lines.join(u'\n'), state.range(1) != 0);
+}
+BENCHMARK(BM_MemoLinesAcrossPages)
+    ->ArgsProduct({{15000, 30000, 60000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Long words over many pages, as the lines of a memo: one word of 1 MB and of 4 MB letters, and
+// eight lines of a word of 1 MB each (arguments: letters a line, lines). Each page costs its own
+// lines only, however much of the word is left.
+void BM_MemoLongWordsAcrossPages(benchmark::State& state) {
+    const QString word(qsizetype(state.range(0)), u'x');
+    QStringList lines;
+    for (int i = 0; i < state.range(1); ++i)
+        lines << word;
+    MemoAcrossPages(state, lines.join(u'\n'), true);
+}
+BENCHMARK(BM_MemoLongWordsAcrossPages)
+    ->Args({1000000, 1})
+    ->Args({4000000, 1})
+    ->Args({1000000, 8})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A component of the class in the band at the left, 5 mm high.
 template <class T> T* Place(TrpBand* band, int left, int width) {

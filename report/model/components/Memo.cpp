@@ -71,9 +71,15 @@ std::unique_ptr<char[]> TrpCustomMemo::GetMemoBuffer() {
 QString TrpCustomMemo::GetText() const {
     // Lines refreshes (a database memo reads its field); the text follows the current record.
     const QStringList& lines = const_cast<TrpCustomMemo*>(this)->Lines();
-    QString text;
-    for (const QString& line : lines) text += line + TrpTextMarkups::LineBreak();
-    return text;
+    // Joined again only for other lines: a memo continued page after page does not join all
+    // of its text for each page (lines that share their list compare at once).
+    if (!FJoined || lines != FJoinedLines) {
+        FJoinedText.clear();
+        if (!lines.isEmpty()) FJoinedText = lines.join(TrpTextMarkups::LineBreak()) + TrpTextMarkups::LineBreak();
+        FJoinedLines = lines;
+        FJoined = true;
+    }
+    return FJoinedText;
 }
 
 void TrpCustomMemo::SetText(const QString& text) {
@@ -296,8 +302,14 @@ void TrpDBMemo::RefreshMemo() {
             SendEventNotify(this, evGetMemo, &params);
         }
     } else if (IsDataAvailable()) {
+        // The same field text again (a memo continued page after page) keeps its lines.
         const QString text = DataPipeline()->GetFieldAsString(DataField());
-        FLines = SplitLines(text);
+        if (!FFieldRead || text != FFieldText) {
+            FFieldLines = SplitLines(text);
+            FFieldText = text;
+            FFieldRead = true;
+        }
+        FLines = FFieldLines;
     }
     TrpCustomMemo::RefreshMemo();
 }

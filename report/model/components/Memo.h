@@ -92,6 +92,10 @@ private:
     bool FMemoStreamValid = false;
     QStringList FPrintLines;
     QStringList FTabStopPositions;
+    // The text of the lines last joined, and those lines.
+    mutable QStringList FJoinedLines;
+    mutable QString FJoinedText;
+    mutable bool FJoined = false;
 };
 
 class TrpMemo : public TrpCustomMemo {
@@ -141,6 +145,10 @@ private:
     bool FAutoDisplay = true;
     bool FSuppressRepeatedValues = false;
     bool FRefreshing = false;
+    // The field's text last read and its lines.
+    QString FFieldText;
+    QStringList FFieldLines;
+    bool FFieldRead = false;
 };
 
 // Registers the reflection of the memos: called once, in the order of the report model's start-up

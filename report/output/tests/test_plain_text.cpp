@@ -63,6 +63,17 @@ TEST_F(PlainText, TokenizerSplitsWordsSeparatorsAndLineBreaks) {
         EXPECT_EQ(tokens, c.Tokens) << c.Text.toStdString();
         EXPECT_TRUE(parser.EndOfText());
     }
+    // A word longer than the limit comes in pieces, each but the last cut.
+    TrpPlainTextParser parser;
+    parser.SetText(QStringLiteral("abcdefg hi"));
+    QStringList pieces;
+    QList<bool> cut;
+    for (QStringView token = parser.NextTokenView(3); !token.isEmpty(); token = parser.NextTokenView(3)) {
+        pieces << token.toString();
+        cut << parser.TokenCut();
+    }
+    EXPECT_EQ(pieces, QStringList({"abc", "def", "g", " ", "hi"}));
+    EXPECT_EQ(cut, QList<bool>({true, true, false, false, false}));
 }
 
 TEST_F(PlainText, WrapsWordsIntoLines) {

@@ -406,7 +406,11 @@ TEST_F(Components, MemoWrapsWordsAndParagraphs) {
     for (const TSplit& split : splits) {
         memo->SetText(split.Text);
         EXPECT_EQ(memo->Lines(), split.Lines) << split.Text.toStdString();
+        // The text follows every change of the lines (it is joined once for the same lines).
+        EXPECT_EQ(memo->GetText(), split.Lines.isEmpty() ? QString() : split.Lines.join("\r\n") + "\r\n");
     }
+    memo->SetLines({"c"});
+    EXPECT_EQ(memo->GetText(), QStringLiteral("c\r\n"));
 }
 
 TEST_F(Components, FixedHeightMemoPrintsWhatFitsAndTakesItsHeight) {

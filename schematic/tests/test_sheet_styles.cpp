@@ -239,6 +239,32 @@ TEST_F(SheetStylesTest, StyleCommandsNeedOneStyledFigureOnAnEditableSheet) {
     Cad().SetReadOnly(false);
 }
 
+TEST_F(SheetStylesTest, OneStyledFigureAloneIsASingleStyledSelection) {
+    TFigure* line = AddLine();
+    TFigure* rectangle = AddRectangle();
+    TFigure* text = AddText();
+    const struct {
+        const char* Name;
+        std::vector<TFigure*> Selection;
+        bool Single;
+    } cases[] = {
+        {"nothing selected", {}, false},
+        {"a segment", {Segment}, true},
+        {"a free line", {line}, true},
+        {"a free rectangle", {rectangle}, true},
+        {"a drawing text", {text}, true},
+        {"a label", {&LabelText(*Tap)}, true},
+        {"a device", {&Tap->SymbolFigure->Figure()}, false},
+        {"two free figures", {line, rectangle}, false},
+        {"a segment and a label", {Segment, &LabelText(*Src)}, false},
+    };
+    for (const auto& c : cases) {
+        Cad().DeselectAllLayers();
+        Cad().SelectFigures(c.Selection);
+        EXPECT_EQ(Cad().IsSingleStyledSelection(), c.Single) << c.Name;
+    }
+}
+
 TEST_F(SheetStylesTest, ALabelsFontChangeIsUndoneToTheOldFont) {
     TEtichetta& label = *Tap->DeviceLabel;
     const TFontSpec old = label.GetFontCopy();

@@ -508,6 +508,7 @@ TEST_F(ReportModel, ComponentRemembersItsBandKindAndGroup) {
 }
 
 TEST_F(ReportModel, OnlyTheDBCalculationAnswersTheClassMarker) {
+    const TTestGuiApplication fonts; // the texts' fonts
     const struct {
         TrpComponent* Component;
         bool Marker;

@@ -243,26 +243,17 @@ TEST_F(SheetStylesTest, OneStyledFigureAloneIsASingleStyledSelection) {
     TFigure* line = AddLine();
     TFigure* rectangle = AddRectangle();
     TFigure* text = AddText();
-    const struct {
-        const char* Name;
-        std::vector<TFigure*> Selection;
-        bool Single;
-    } cases[] = {
-        {"nothing selected", {}, false},
-        {"a segment", {Segment}, true},
-        {"a free line", {line}, true},
-        {"a free rectangle", {rectangle}, true},
-        {"a drawing text", {text}, true},
-        {"a label", {&LabelText(*Tap)}, true},
-        {"a device", {&Tap->SymbolFigure->Figure()}, false},
-        {"two free figures", {line, rectangle}, false},
-        {"a segment and a label", {Segment, &LabelText(*Src)}, false},
-    };
-    for (const auto& c : cases) {
+    const auto single = [this](const std::vector<TFigure*>& selection) {
         Cad().DeselectAllLayers();
-        Cad().SelectFigures(c.Selection);
-        EXPECT_EQ(Cad().IsSingleStyledSelection(), c.Single) << c.Name;
-    }
+        Cad().SelectFigures(selection);
+        return Cad().IsSingleStyledSelection();
+    };
+    EXPECT_FALSE(single({})) << "nothing selected";
+    for (TFigure* styled : {static_cast<TFigure*>(Segment), line, rectangle, text, &LabelText(*Tap)})
+        EXPECT_TRUE(single({styled})) << styled->ClassName().toStdString();
+    EXPECT_FALSE(single({&Tap->SymbolFigure->Figure()})) << "a device";
+    EXPECT_FALSE(single({line, rectangle})) << "two free figures";
+    EXPECT_FALSE(single({Segment, &LabelText(*Src)})) << "a segment and a label";
 }
 
 TEST_F(SheetStylesTest, ALabelsFontChangeIsUndoneToTheOldFont) {

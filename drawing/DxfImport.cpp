@@ -57,8 +57,8 @@ std::pair<double, double> BusiestWindow(std::vector<double>& values, double span
 // them; else those of the entities where most of them lie (by the middles of their own
 // extents, or their insertion points), the others to be passed over.
 void ExtentsToCentre(const DXF_Object& document, const TPCDrawing& drawing, TDxfPoint& min, TDxfPoint& max) {
-    min = document.ExtMin;
-    max = document.ExtMax;
+    min = document.GetExtMin();
+    max = document.GetExtMax();
     const double span = RangeSpan(drawing);
     if (Fits(min.X, max.X, span) && Fits(min.Y, max.Y, span)) return;
     // Each entity's own extents (an insert's or a text's: its point).

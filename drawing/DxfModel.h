@@ -398,6 +398,9 @@ public:
     int32_t OffsetY = 0;
     int32_t OffsetX = 0;
     bool ReadComplete = true;
+    // Copies of the extent points.
+    TDxfPoint GetExtMin() const { return ExtMin; }
+    TDxfPoint GetExtMax() const { return ExtMax; }
     // The entities the file holds, those inside blocks included.
     int64_t EntitiesHeld() const;
     // (X - OffsetX) * 10, (Y - OffsetY) * 10, rounded halves to even, after the matrix; none

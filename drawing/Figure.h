@@ -237,6 +237,8 @@ public:
     void SetExtraPoint(int k, TPoint p) {
         if (k >= 1) Set(MorePoints().Extra, k, p);
     }
+    // Copies x and y of source into dest.
+    static void AssignPoint(TPoint& dest, TPoint source) { dest = source; }
     int StoredPointCount() const { return static_cast<int>(FPoints.size()); }
     int RefPointCount() const { return Extras() ? static_cast<int>(Extras()->Ref.size()) : 0; }
     int ExtraPointCount() const { return Extras() ? static_cast<int>(Extras()->Extra.size()) : 0; }

@@ -253,6 +253,7 @@ public:
     int32_t SmallChange() const { return FSmallChange; }
     int32_t LargeChange() const { return FLargeChange; }
     void SetPosition(int32_t value) { SetParams(value, FMin, FPageSize, FMax); }
+    void SetMin(int32_t value) { SetParams(FPosition, value, FPageSize, FMax); }
     void SetMax(int32_t value) { SetParams(FPosition, FMin, FPageSize, value); }
     void SetPageSize(uint32_t value) { SetParams(FPosition, FMin, value, FMax); }
     // Below 1 becomes 1.

@@ -241,6 +241,10 @@ public:
     // The figures that are free figures of the sheet (TSheetFreeFigure) and not yet background
     // figures become background figures; the others are left alone.
     void MarkBackgroundFigures(const std::vector<TFigure*>& figures) override;
+    // The background command: the free figures among them become background figures on layer 6
+    // (MarkBackgroundFigures); with toBack they then go to the start of the figure list, keeping
+    // their order. Nothing on a read-only drawing.
+    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack);
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override;
     void ReuseReadSymbols(bool on) override;
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,
@@ -448,6 +452,8 @@ public:
     static int StyleKindOf(const TFigure& figure);
     // The one selected figure when it is of a styled kind (StyleKindOf not 0), else nullptr.
     TFigure* SingleStyledSelection() const;
+    // Exactly one figure is selected and it is of a styled kind: the style commands act on it.
+    bool IsSingleStyledSelection() const { return SingleStyledSelection() != nullptr; }
     // Tells the project's listeners the style of the figure: a segment or node its cable's pen
     // (kind 1); a label or drawing text its font name and point size (kind 3); another figure
     // its pen and brush under its StyleKindOf.

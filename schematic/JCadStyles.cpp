@@ -274,3 +274,12 @@ void TJCad::MarkBackgroundFigures(const std::vector<TFigure*>& figures) {
         if (auto* free = dynamic_cast<TSheetFreeFigure*>(figure); free && !free->IsBackground())
             free->MakeBackground();
 }
+
+void TJCad::SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) {
+    if (FReadOnly) return;
+    MarkBackgroundFigures(figures);
+    if (!toBack) return;
+    // Each to the front of the list, the last first, so that they keep their order.
+    for (auto it = figures.rbegin(); it != figures.rend(); ++it)
+        if (dynamic_cast<TSheetFreeFigure*>(*it)) MoveFigureTo(**it, 0);
+}

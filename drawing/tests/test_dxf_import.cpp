@@ -183,6 +183,28 @@ TEST_F(DxfImport, MissingExtentsAreTakenFromTheEntities) {
     EXPECT_EQ(empty->ExtMax, (TDxfPoint{7, 7, 0}));
 }
 
+// The document's extents as its getters give them: the header's when they are sound, else
+// grown over the entities.
+TEST_F(DxfImport, TheDocumentGivesItsExtents) {
+    const struct {
+        const char* Name;
+        bool Header;
+        double MinX, MinY, MaxX, MaxY;
+        TDxfPoint Min, Max;
+    } cases[] = {
+        {"from the header", true, -5, -6, 50, 60, {-5, -6, 0}, {50, 60, 0}},
+        {"the wrong way round", true, 50, 60, -5, -6, {10, 5, 0}, {30, 20, 0}},
+        {"no header", false, 0, 0, 0, 0, {0, 0, 0}, {30, 20, 0}},
+    };
+    for (const auto& c : cases) {
+        TDxfBuilder b;
+        if (c.Header) b.Header("AC1009", c.MinX, c.MinY, c.MaxX, c.MaxY);
+        const auto doc = Read(b.Section("ENTITIES").Line("0", 10, 20, 30, 5).EndSection().Eof().Bytes());
+        EXPECT_EQ(doc->GetExtMin(), c.Min) << c.Name;
+        EXPECT_EQ(doc->GetExtMax(), c.Max) << c.Name;
+    }
+}
+
 // Extents wider than the drawing's coordinate range: the drawing is centred where most entities
 // lie, and what lies beyond the range is passed over and counted; every import reads back.
 TEST_F(DxfImport, EntitiesBeyondTheRangeArePassedOverAndTheRestKept) {

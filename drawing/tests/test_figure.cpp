@@ -62,6 +62,13 @@ TEST(FigurePoints, ListsGrowOnDemandWithOriginPoints) {
     f.SetRefPoint(3, {4, 4});
     EXPECT_EQ(f.RefPointCount(), 3);
     EXPECT_EQ(f.GetRefPoint(1), (TPoint{0, 0}));
+    // A point copied takes both coordinates, the source unchanged.
+    TPoint copy{-1, -1};
+    const TPoint fifth = f.GetPoint(5);
+    TFigure::AssignPoint(copy, fifth);
+    EXPECT_EQ(copy, (TPoint{9, 9}));
+    TFigure::AssignPoint(copy, {-3, 8});
+    EXPECT_EQ(copy, (TPoint{-3, 8}));
 }
 
 TEST(FigureNames, DefaultNameIsClassWithoutTAndTheHandle) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // ---- scroll bar ----------------------------------------------------------------------------
@@ -67,6 +69,42 @@ TEST(ScrollBar, OnChangeOnlyWhenThePositionMoves) {
     bar.SetMax(60); // 20 > 60 - 50 + 1: pushed back to 11
     EXPECT_EQ(bar.Position(), 11);
     EXPECT_EQ(changes, 2);
+}
+
+// Each of the four setters goes through the one routine with the other three values as they
+// were: the same limits and the same refusal.
+TEST(ScrollBar, EachSetterKeepsTheOtherThreeValues) {
+    const struct {
+        const char* Name;
+        std::function<void(TPCScrollBar&)> Set;
+        int32_t Position, Min;
+        uint32_t Page;
+        int32_t Max;
+    } cases[] = {
+        {"position", [](TPCScrollBar& b) { b.SetPosition(30); }, 30, 10, 20, 100},
+        {"position below min", [](TPCScrollBar& b) { b.SetPosition(3); }, 10, 10, 20, 100},
+        {"min", [](TPCScrollBar& b) { b.SetMin(5); }, 40, 5, 20, 100},
+        {"min above the position", [](TPCScrollBar& b) { b.SetMin(60); }, 60, 60, 20, 100},
+        {"max", [](TPCScrollBar& b) { b.SetMax(50); }, 31, 10, 20, 50},
+        {"page", [](TPCScrollBar& b) { b.SetPageSize(70); }, 31, 10, 70, 100},
+    };
+    for (const auto& c : cases) {
+        TPCPanel panel;
+        TPCScrollBar bar(panel);
+        bar.SetParams(40, 10, 20, 100);
+        c.Set(bar);
+        EXPECT_EQ(bar.Position(), c.Position) << c.Name;
+        EXPECT_EQ(bar.Min(), c.Min) << c.Name;
+        EXPECT_EQ(bar.PageSize(), c.Page) << c.Name;
+        EXPECT_EQ(bar.Max(), c.Max) << c.Name;
+    }
+    // A Min above Max is refused, nothing changed.
+    TPCPanel panel;
+    TPCScrollBar bar(panel);
+    bar.SetParams(40, 10, 20, 100);
+    EXPECT_THROW(bar.SetMin(101), EInvalidOperation);
+    EXPECT_EQ(bar.Min(), 10);
+    EXPECT_EQ(bar.Position(), 40);
 }
 
 struct TScrollCase {

@@ -738,6 +738,10 @@ void TProgetto::ShowNextDevice() {
     ShowPointResults(Navigate(&TCalcoloDistribuzione::NextDevice));
 }
 
+void TProgetto::ShowPreviousPoint() {
+    ShowPointResults(Navigate(&TCalcoloDistribuzione::PreviousPoint));
+}
+
 void TProgetto::ShowPreviousDevice() {
     ShowPointResults(Navigate(&TCalcoloDistribuzione::PreviousDevice));
 }

@@ -589,6 +589,7 @@ public:
     // the previous device on the current sheet, shown; nothing when the driver has none.
     void ShowNextPoint();
     void ShowNextDevice();
+    void ShowPreviousPoint();
     void ShowPreviousDevice();
 
     // ---- the bill of materials view

@@ -300,6 +300,15 @@ public:
     void SaveSelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& devices,
                                     bool forceLabels,
                                     const std::vector<std::unique_ptr<TCavo>>& pieces) const;
+    // Reads such a stacking order against the objects just made from the record (each device
+    // with as many ports, each cable with as many path figures as the record stored) and moves
+    // the figures it keys to firstPosition and after, in stored order: the pasted figures come
+    // above those that were there before, in the order they had in their source. A position of
+    // -1 keys nothing. A damaged order raises EStreamError.
+    void ApplySelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& newDevices,
+                                     int firstPosition, const std::vector<TFigure*>& drawFigures,
+                                     const std::vector<TFigure*>& textFigures,
+                                     const std::vector<TCavo*>& newCables);
     // Both end figures (port circle or node) of every selected segment are selected too.
     void SelectSegmentEnds();
     // The single segment of a cable without a positive length and of drawn length 0 between a
@@ -356,11 +365,10 @@ private:
     struct TSelectionRecord;
     // Reads a whole selection record into detached objects; the sheet is not touched.
     TSelectionRecord ParseSelectionRecord(TStream& stream, bool withUIDs) const;
-    // Reads the stacking order of a record whose devices, cable paths and figure blocks held
-    // the counts of stored against the objects made from it, and moves the keyed figures to
-    // firstPosition and after.
-    void ApplyStackingOrder(TStream& stream, const TPastedSelection& made, const TSelectionRecord& stored,
-                            int firstPosition);
+    // The same, for a record whose devices, cable paths and figure blocks held the counts of
+    // stored (which the objects made from it may lack).
+    void ApplySelectionStackingOrder(TStream& stream, const TPastedSelection& made, const TSelectionRecord& stored,
+                                     int firstPosition);
     // Runs the edit in an undo group of that caption (when undo is on).
     void InUndoGroup(const QString& caption, const std::function<void()>& edit);
     // Steps of PasteWithOffset and PasteAt: the clipboard pasted and moved by place (given the

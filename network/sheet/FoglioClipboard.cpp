@@ -288,8 +288,27 @@ int32_t ReadLabelEntry(uint8_t tag, TStream& stream) {
 
 } // namespace
 
-void TFoglio::ApplyStackingOrder(TStream& stream, const TPastedSelection& made, const TSelectionRecord& stored,
-                                 int firstPosition) {
+void TFoglio::ApplySelectionStackingOrder(TStream& stream, const std::vector<TDispositivo*>& newDevices,
+                                          int firstPosition, const std::vector<TFigure*>& drawFigures,
+                                          const std::vector<TFigure*>& textFigures,
+                                          const std::vector<TCavo*>& newCables) {
+    const TPastedSelection made{.Devices = newDevices,
+                                .Cables = newCables,
+                                .Figures = {},
+                                .TextFigures = textFigures,
+                                .DrawFigures = drawFigures};
+    TSelectionRecord stored;
+    for (const TDispositivo* device : newDevices)
+        stored.Ports.push_back(device->Points->Count());
+    for (const TCavo* cable : newCables)
+        stored.PathLengths.push_back(int(cable->Path.empty() ? cable->PathRecords.size() : cable->Path.size()));
+    stored.TextCount = int64_t(textFigures.size());
+    stored.DrawCount = int64_t(drawFigures.size());
+    ApplySelectionStackingOrder(stream, made, stored, firstPosition);
+}
+
+void TFoglio::ApplySelectionStackingOrder(TStream& stream, const TPastedSelection& made,
+                                          const TSelectionRecord& stored, int firstPosition) {
     // Each new figure is keyed by the position its source had; a figure that is not there, or
     // a position of -1, keys nothing.
     std::vector<std::pair<int32_t, TFigure*>> keyed;
@@ -400,7 +419,7 @@ TFoglio::TPastedSelection TFoglio::ReadSelectionRecord(TStream& stream, bool wit
             StreamUtil::ReadTaggedStream(7, stream, block);
             if (FDrawing) *figures = FDrawing->LoadLayerBlock(layer, block.Bytes());
         }
-        ApplyStackingOrder(stream, made, stored, first);
+        ApplySelectionStackingOrder(stream, made, stored, first);
     } catch (...) {
         // Nothing of the record stays on the sheet.
         for (const auto* figures : {&made.DrawFigures, &made.TextFigures})

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace projectkit;
 
 namespace {
@@ -466,6 +468,47 @@ TEST(ProgettoTest, NavigationShowsPortsWithResultsAndNothingWithoutThem) {
     // An edit forgets the point shown.
     f.P().MarkChanged(true, true);
     EXPECT_EQ(f.P().ShownPoint(), nullptr);
+}
+
+// Each of the four steps shows the port the driver's own step gives from the same place: the
+// results frame is told and the port gets the chosen display.
+TEST(ProgettoTest, EachShowStepShowsTheDriversPort) {
+    TProjectFixture f;
+    auto& source = static_cast<TSorgenteSegnale&>(f.Place(*f.Sheet, QStringLiteral("SRC"), 100, 100));
+    source.SourceChannels = MakeChannels({{200, 80}, {600, 78}});
+    TDispositivo& tap = f.Place(*f.Sheet, QStringLiteral("TAP"), 300, 100);
+    TDispositivo& end = f.Place(*f.Sheet, QStringLiteral("END"), 500, 100);
+    f.Join(*f.Sheet, source.Points->Item(0), tap.Points->Item(0));
+    f.Join(*f.Sheet, tap.Points->Item(1), end.Points->Item(0));
+    ASSERT_TRUE(f.P().SetWorkMode(4));
+    TCalcoloDistribuzione& driver = f.P().Calculation();
+    TPuntoContatto& start = tap.Points->Item(1);
+    using TStep = TPuntoContatto* (TCalcoloDistribuzione::*)(const TListDispositivi*);
+    const struct {
+        const char* Name;
+        void (TProgetto::*Show)();
+        TStep Step;
+    } cases[] = {
+        {"next point", &TProgetto::ShowNextPoint, &TCalcoloDistribuzione::NextPoint},
+        {"next device", &TProgetto::ShowNextDevice, &TCalcoloDistribuzione::NextDevice},
+        {"previous point", &TProgetto::ShowPreviousPoint, &TCalcoloDistribuzione::PreviousPoint},
+        {"previous device", &TProgetto::ShowPreviousDevice, &TCalcoloDistribuzione::PreviousDevice},
+    };
+    std::set<TPuntoContatto*> shown;
+    for (const auto& c : cases) {
+        driver.SelectPoint(&start);
+        TPuntoContatto* expected = (driver.*c.Step)(&f.Sheet->Devices());
+        ASSERT_NE(expected, nullptr) << c.Name;
+        driver.SelectPoint(&start);
+        const size_t told = f.Host.Results->Shown.size();
+        (f.P().*c.Show)();
+        EXPECT_EQ(f.P().ShownPoint(), expected) << c.Name;
+        ASSERT_EQ(f.Host.Results->Shown.size(), told + 1) << c.Name;
+        EXPECT_EQ(f.Host.Results->Shown.back(), expected) << c.Name;
+        shown.insert(expected);
+    }
+    // The four steps lead to four different ports from there: none stands for another.
+    EXPECT_EQ(shown.size(), 4u);
 }
 
 // ---- catalogue look-ups ------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -38,6 +39,13 @@ private:
 bool IsUrlCharacter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= '.' && u <= ':') || (u >= '@' && u <= 'Z') || u == '\\' || (u >= 'a' && u <= 'z');
+}
+
+// Points as the format keeps them: whole twips (1/20 point) within the field's range, rounded
+// halves to even; a value that is no number is 0.
+double InTwips(double points, double lowest, double highest) {
+    if (!std::isfinite(points)) return 0;
+    return std::clamp(std::nearbyint(points * 20), lowest, highest) / 20;
 }
 
 } // namespace
@@ -178,6 +186,14 @@ TFontPitch TTextAttributes98::Pitch() const {
     }
 }
 
+void TTextAttributes98::SetPitch(TFontPitch value) {
+    Modify([value](QTextCharFormat& f) {
+        if (value == fpDefault) f.clearProperty(RichProp::Pitch);
+        else f.setProperty(RichProp::Pitch, value == fpFixed ? 1 : 2);
+        f.setFontFixedPitch(value == fpFixed);
+    });
+}
+
 int TTextAttributes98::Size() const {
     const double size = Format().fontPointSize();
     return qRound(size > 0 ? size : FEditor.Document().defaultFont().pointSizeF());
@@ -241,13 +257,35 @@ double TTextAttributes98::Offset() const {
     return Format().doubleProperty(RichProp::Offset);
 }
 
+void TTextAttributes98::SetOffset(double points) {
+    const double value = InTwips(points, -32768, 32767);
+    Modify([value](QTextCharFormat& f) { f.setProperty(RichProp::Offset, value); });
+}
+
 double TTextAttributes98::Spacing() const {
     const QTextCharFormat f = Format();
     return f.fontLetterSpacingType() == QFont::AbsoluteSpacing ? f.fontLetterSpacing() : 0;
 }
 
+void TTextAttributes98::SetSpacing(double points) {
+    const double value = InTwips(points, -32768, 32767);
+    Modify([value](QTextCharFormat& f) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(value);
+    });
+}
+
 double TTextAttributes98::Kerning() const {
     return Format().doubleProperty(RichProp::Kerning);
+}
+
+void TTextAttributes98::SetKerning(double points) {
+    // The smallest size that is kerned: never below 0.
+    const double value = InTwips(points, 0, 65535);
+    Modify([value](QTextCharFormat& f) {
+        f.setProperty(RichProp::Kerning, value);
+        f.setFontKerning(value > 0);
+    });
 }
 
 int TTextAttributes98::UnderlineType() const {
@@ -260,6 +298,10 @@ void TTextAttributes98::SetUnderlineType(int value) {
 
 int TTextAttributes98::Animation() const {
     return Format().intProperty(RichProp::Animation);
+}
+
+void TTextAttributes98::SetAnimation(int value) {
+    Modify([value](QTextCharFormat& f) { f.setProperty(RichProp::Animation, value & 0xFF); });
 }
 
 bool TTextAttributes98::Bold() const {
@@ -282,12 +324,30 @@ bool TTextAttributes98::StrikeOut() const {
     return Format().fontStrikeOut();
 }
 
+void TTextAttributes98::SetStrikeOut(bool value) {
+    Modify([value](QTextCharFormat& f) { f.setFontStrikeOut(value); });
+}
+
 bool TTextAttributes98::SmallCaps() const {
     return Format().fontCapitalization() == QFont::SmallCaps;
 }
 
+void TTextAttributes98::SetSmallCaps(bool value) {
+    Modify([value](QTextCharFormat& f) {
+        if (value) f.setFontCapitalization(QFont::SmallCaps);
+        else if (f.fontCapitalization() == QFont::SmallCaps) f.setFontCapitalization(QFont::MixedCase);
+    });
+}
+
 bool TTextAttributes98::AllCaps() const {
     return Format().fontCapitalization() == QFont::AllUppercase;
+}
+
+void TTextAttributes98::SetAllCaps(bool value) {
+    Modify([value](QTextCharFormat& f) {
+        if (value) f.setFontCapitalization(QFont::AllUppercase);
+        else if (f.fontCapitalization() == QFont::AllUppercase) f.setFontCapitalization(QFont::MixedCase);
+    });
 }
 
 #define ONDA_FLAG_ATTRIBUTE(Name, Prop)                                                                                \
@@ -304,6 +364,13 @@ ONDA_FLAG_ATTRIBUTE(Imprint, RichProp::Imprint)
 
 bool TTextAttributes98::Link() const {
     return Format().isAnchor();
+}
+
+void TTextAttributes98::SetLink(bool value) {
+    Modify([value](QTextCharFormat& f) {
+        f.setAnchor(value);
+        if (!value) f.clearProperty(QTextFormat::AnchorHref);
+    });
 }
 
 TFontStyle TTextAttributes98::Style() const {

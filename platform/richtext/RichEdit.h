@@ -72,6 +72,7 @@ public:
     QString Name() const;
     void SetName(const QString& value);
     TFontPitch Pitch() const;
+    void SetPitch(TFontPitch value);
     int Size() const;
     void SetSize(int points);
     int Weight() const;
@@ -83,19 +84,29 @@ public:
     // 0 none, 1 subscript, 2 superscript.
     int SubscriptStyle() const;
     void SetSubscriptStyle(int value);
+    // Offset, spacing and kerning in points, written rounded to twips (1/20 point).
     double Offset() const;
+    void SetOffset(double points);
     double Spacing() const;
+    void SetSpacing(double points);
     double Kerning() const;
+    void SetKerning(double points);
     int UnderlineType() const;
     void SetUnderlineType(int value);
     int Animation() const;
+    void SetAnimation(int value);
     bool Bold() const;
     void SetBold(bool value);
     bool Italic() const;
     void SetItalic(bool value);
     bool StrikeOut() const;
+    void SetStrikeOut(bool value);
+    // Small capitals and all capitals exclude each other: setting one clears the other, clearing
+    // one leaves the other as it is.
     bool SmallCaps() const;
+    void SetSmallCaps(bool value);
     bool AllCaps() const;
+    void SetAllCaps(bool value);
     bool Hidden() const;
     void SetHidden(bool value);
     bool Outline() const;
@@ -107,6 +118,8 @@ public:
     bool Imprint() const;
     void SetImprint(bool value);
     bool Link() const;
+    // Cleared, the text also forgets the address it linked to.
+    void SetLink(bool value);
     // Bold, italic, underline (any type) and strike-out; underline is written as type 1 or 0.
     TFontStyle Style() const;
     void SetStyle(const TFontStyle& value);

@@ -210,6 +210,48 @@ TEST_F(ClipboardTest, PastedFiguresComeAboveEverythingInTheirOwnOrder) {
     EXPECT_LT(Cad().IndexOfFigure(&SymbolOf(newB)), Cad().IndexOfFigure(&SymbolOf(newA)));
 }
 
+// The stacking order written for two devices, read against two devices made later: their
+// figures go to the first position given and after, in the order the source figures had.
+TEST_F(ClipboardTest, AStackingOrderPutsNewFiguresInTheirSourcesOrder) {
+    TDispositivo& a = Place(QStringLiteral("SRC"), 100, 100);
+    TDispositivo& b = Place(QStringLiteral("END"), 400, 100);
+    Cad().ExchangeFigures(Cad().IndexOfFigure(&SymbolOf(a)), Cad().IndexOfFigure(&SymbolOf(b)));
+    TMemoryStream order;
+    Sheet->SaveSelectionStackingOrder(order, {&a, &b}, true, {});
+    const int first = Cad().FigureCount();
+    TDispositivo& c = Place(QStringLiteral("SRC"), 100, 400);
+    TDispositivo& d = Place(QStringLiteral("END"), 400, 400);
+    const auto labelOf = [](const TDispositivo& device) -> TFigure& { return device.DeviceLabel->TextFigure->Figure(); };
+    // Each new figure beside its source.
+    std::vector<std::pair<TFigure*, TFigure*>> pairs = {{&SymbolOf(a), &SymbolOf(c)},
+                                                        {&SymbolOf(b), &SymbolOf(d)},
+                                                        {&labelOf(a), &labelOf(c)},
+                                                        {&labelOf(b), &labelOf(d)}};
+    for (int p = 0; p < a.Points->Count(); ++p)
+        pairs.emplace_back(&a.Points->Item(p).Figure->Figure(), &c.Points->Item(p).Figure->Figure());
+    ASSERT_GT(Cad().IndexOfFigure(&SymbolOf(d)), Cad().IndexOfFigure(&SymbolOf(c)));
+
+    const QByteArray bytes = order.Bytes();
+    order.SetPosition(0);
+    Sheet->ApplySelectionStackingOrder(order, {&c, &d}, first, {}, {}, {});
+    EXPECT_EQ(order.Position(), order.Size());
+    std::sort(pairs.begin(), pairs.end(), [this](const auto& x, const auto& y) {
+        return Cad().IndexOfFigure(x.first) < Cad().IndexOfFigure(y.first);
+    });
+    int last = first - 1;
+    for (const auto& [source, made] : pairs) {
+        EXPECT_GT(Cad().IndexOfFigure(made), last) << Cad().IndexOfFigure(source);
+        last = Cad().IndexOfFigure(made);
+    }
+    EXPECT_LT(Cad().IndexOfFigure(&SymbolOf(d)), Cad().IndexOfFigure(&SymbolOf(c)));
+
+    // An order cut short is refused.
+    TMemoryStream cut;
+    cut.WriteBuffer(bytes.constData(), bytes.size() - 4);
+    cut.SetPosition(0);
+    EXPECT_THROW(Sheet->ApplySelectionStackingOrder(cut, {&c, &d}, first, {}, {}, {}), EStreamError);
+}
+
 TEST_F(ClipboardTest, PastedLinkPairsGetNewNamesThatStillReferToEachOther) {
     auto& to = dynamic_cast<TLinkTo&>(Place(QStringLiteral("LTO"), 100, 100));
     auto& from = dynamic_cast<TLinkFrom&>(Place(QStringLiteral("LFROM"), 300, 100));

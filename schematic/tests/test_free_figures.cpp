@@ -749,6 +749,46 @@ TEST_F(FreeFiguresTest, ABackgroundFigureGoesToTheBackgroundLayerAndIsNeverSelec
     EXPECT_TRUE(Cad().SelectedFigures().empty());
 }
 
+// The background command: the free figures of the list go to layer 6 as background figures,
+// a device symbol among them is left alone; with toBack they open the figure list in their
+// order; a read-only drawing changes nothing.
+TEST_F(FreeFiguresTest, TheBackgroundCommandMarksTheFreeFiguresAndCanSendThemToTheBack) {
+    const struct {
+        const char* Name;
+        bool ToBack, ReadOnly;
+    } cases[] = {{"read-only", true, true}, {"in place", false, false}, {"to the back", true, false}};
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJCad& cad = Cad();
+        TDispositivo& device = Place(QStringLiteral("SRC"), 100 + 400 * row, 1200);
+        TFigure* line = cad.AddFigure(
+            std::make_unique<TPCLine>(100, 100 + 100 * row, 300, 150 + 100 * row, 1, psSolid, 0, rsNone, Layer(slDraw),
+                                      true, &cad));
+        TFigure* circle = cad.AddFigure(std::make_unique<TPCCircle>(1200, 200 + 100 * row, 50, 1, psSolid, 0,
+                                                                    bsClear, 0, Layer(slDraw), true, &cad));
+        TFigure& symbol = device.SymbolFigure->Figure();
+        TLayer* const symbolLayer = symbol.Layer;
+        const int lineAt = cad.IndexOfFigure(line), circleAt = cad.IndexOfFigure(circle);
+        ++row;
+        cad.SetReadOnly(c.ReadOnly);
+        cad.SetFiguresAsBackground({circle, &symbol, line}, c.ToBack);
+        cad.SetReadOnly(false);
+        for (TFigure* figure : {line, circle}) {
+            EXPECT_EQ(IsBackground(*figure), !c.ReadOnly);
+            EXPECT_EQ(figure->Layer, Layer(c.ReadOnly ? slDraw : slSfondo));
+        }
+        EXPECT_EQ(symbol.Layer, symbolLayer);
+        if (c.ToBack && !c.ReadOnly) {
+            EXPECT_EQ(cad.IndexOfFigure(circle), 0);
+            EXPECT_EQ(cad.IndexOfFigure(line), 1);
+        } else {
+            EXPECT_EQ(cad.IndexOfFigure(line), lineAt);
+            EXPECT_EQ(cad.IndexOfFigure(circle), circleAt);
+        }
+    }
+}
+
 TEST_F(FreeFiguresTest, SelectionMarksOutlineTheFigure) {
     const std::vector<TFigure*> figures = OneOfEach();
     const auto mark = [](const char* kind, QRect box, TColor colour, int width, TPenStyle style) {

@@ -239,6 +239,23 @@ TEST_F(SheetStylesTest, StyleCommandsNeedOneStyledFigureOnAnEditableSheet) {
     Cad().SetReadOnly(false);
 }
 
+TEST_F(SheetStylesTest, OneStyledFigureAloneIsASingleStyledSelection) {
+    TFigure* line = AddLine();
+    TFigure* rectangle = AddRectangle();
+    TFigure* text = AddText();
+    const auto single = [this](const std::vector<TFigure*>& selection) {
+        Cad().DeselectAllLayers();
+        Cad().SelectFigures(selection);
+        return Cad().IsSingleStyledSelection();
+    };
+    EXPECT_FALSE(single({})) << "nothing selected";
+    for (TFigure* styled : {static_cast<TFigure*>(Segment), line, rectangle, text, &LabelText(*Tap)})
+        EXPECT_TRUE(single({styled})) << styled->ClassName().toStdString();
+    EXPECT_FALSE(single({&Tap->SymbolFigure->Figure()})) << "a device";
+    EXPECT_FALSE(single({line, rectangle})) << "two free figures";
+    EXPECT_FALSE(single({Segment, &LabelText(*Src)})) << "a segment and a label";
+}
+
 TEST_F(SheetStylesTest, ALabelsFontChangeIsUndoneToTheOldFont) {
     TEtichetta& label = *Tap->DeviceLabel;
     const TFontSpec old = label.GetFontCopy();

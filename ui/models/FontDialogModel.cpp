@@ -90,6 +90,16 @@ void TFontDialogModel::RebuildFor(const QString& name) {
 void TFontDialogModel::SetAddDefaultCharset(bool add) {
     if (add == FAddDefaultCharset) return;
     FAddDefaultCharset = add;
+    RebuildScripts();
+}
+
+void TFontDialogModel::SetDefaultCharsetCaption(const QString& caption) {
+    if (caption == FDefaultCharsetCaption) return;
+    FDefaultCharsetCaption = caption;
+    RebuildScripts();
+}
+
+void TFontDialogModel::RebuildScripts() {
     const int size = FSize;
     RebuildFor(FNameText);
     FSize = size;

@@ -43,6 +43,8 @@ public:
     void SetAddDefaultCharset(bool add);
     bool AddDefaultCharset() const { return FAddDefaultCharset; }
     const QString& DefaultCharsetCaption() const { return FDefaultCharsetCaption; }
+    // The text of that entry ("(Default)" at creation); a change shows in the list at once.
+    void SetDefaultCharsetCaption(const QString& caption);
 
     const QStringList& Names() const { return FNames; }
     const QStringList& Sizes() const { return FSizes; }
@@ -77,6 +79,8 @@ public:
 
 private:
     void RebuildFor(const QString& name);
+    // The lists rebuilt for the font shown, the chosen size kept.
+    void RebuildScripts();
     void SelectSize(int size);
     int CharsetOfScript() const;
 

@@ -109,10 +109,10 @@ void TParamsCavoModel::Answer(TCableParamsForm& form) const {
         form.Code = FRows[static_cast<size_t>(FIndex)].Code;
         form.LibraryId = FRows[static_cast<size_t>(FIndex)].LibraryId;
     }
-    if (!Cancelled()) form.Length = FLength;
-    form.PenColor = FColour;
+    if (!Cancelled()) form.Length = GetLength();
+    form.PenColor = GetColour();
     form.PenWidth = GetLineWidth();
-    form.PenStyle = FStyle;
+    form.PenStyle = GetLineStyle();
     form.ApplyStyleToEqual = FApplyToEqual;
 }
 

@@ -32,6 +32,8 @@ public:
     void SetLength(double length) { FLengthText = ShortestText(length); }
     void LengthEdited(const QString& text) { FLengthText = text; }
     const QString& LengthText() const { return FLengthText; }
+    // The length OK accepted (0 until then).
+    double GetLength() const { return FLength; }
 
     // cbColore, cbSpessore (width index 0-7), cbStile (style index 0-4), ckStyleProgetto.
     int32_t GetColour() const { return FColour; }

@@ -4,6 +4,20 @@
 #include "Localizzazione.h"
 #include "StandardTV.h"
 
+namespace {
+
+// The gain's and the output level's caption and unit.
+constexpr int GainCaption = 550;
+constexpr int LevelCaption = 549;
+QString GainUnit() {
+    return QStringLiteral("dB");
+}
+QString LevelUnit() {
+    return QStringLiteral("dB\u00B5V");
+}
+
+} // namespace
+
 TParamsModulatoreModel::TParamsModulatoreModel(const TModulatorParamsForm& form, const TListStandardTV& plans)
     : FSides{TSideState(plans), TSideState(plans)} {
     SetKind(form.Mode);
@@ -14,7 +28,8 @@ TParamsModulatoreModel::TParamsModulatoreModel(const TModulatorParamsForm& form,
     const TCanaleTV empty;
     SetChannels(form.InputChannel ? *form.InputChannel : empty,
                 form.OutputChannel ? *form.OutputChannel : empty);
-    SetRange(form.ValueMin, form.ValueMax, form.Value);
+    if (FKind == 0) SetGainRange(form.ValueMin, form.ValueMax, form.Value);
+    else SetLevelRange(form.ValueMin, form.ValueMax, form.Value);
     if (form.ReadOnly) ShowReadOnly();
 }
 
@@ -24,8 +39,8 @@ QString TParamsModulatoreModel::SideControl(int side, const char* name) {
 
 void TParamsModulatoreModel::SetKind(int kind) {
     FKind = kind;
-    FValueLabel = CaptionText(kind == 0 ? 550 : 549);
-    FValueUnit = kind == 0 ? QStringLiteral("dB") : QStringLiteral("dB\u00B5V");
+    FValueLabel = CaptionText(kind == 0 ? GainCaption : LevelCaption);
+    FValueUnit = kind == 0 ? GainUnit() : LevelUnit();
 }
 
 void TParamsModulatoreModel::SetFixedTypes(const QString& input, const QString& output) {
@@ -102,12 +117,22 @@ void TParamsModulatoreModel::SetChannels(const TCanaleTV& input, const TCanaleTV
     }
 }
 
-void TParamsModulatoreModel::SetRange(double min, double max, double current) {
+void TParamsModulatoreModel::SetGainRange(double min, double max, double current) {
+    SetRange(GainCaption, GainUnit(), min, max, current);
+}
+
+void TParamsModulatoreModel::SetLevelRange(double min, double max, double current) {
+    SetRange(LevelCaption, LevelUnit(), min, max, current);
+}
+
+void TParamsModulatoreModel::SetRange(int captionNumber, const QString& unit, double min, double max,
+                                      double current) {
     FValueMin = min;
     FValueMax = max;
-    const QString caption = CaptionText(FKind == 0 ? 550 : 549);
+    FValueUnit = unit;
+    const QString caption = CaptionText(captionNumber);
     if (min >= max) {
-        FValueLabel = caption + QLatin1Char(' ') + ShortestText(min) + QLatin1Char(' ') + FValueUnit;
+        FValueLabel = caption + QLatin1Char(' ') + ShortestText(min) + QLatin1Char(' ') + unit;
         ValueText = ShortestText(min);
     } else {
         FValueLabel = caption + QStringLiteral(" (") + ShortestText(min) + QStringLiteral(" - ") +
@@ -226,7 +251,7 @@ std::unique_ptr<TCanaleTV> TParamsModulatoreModel::ChannelOf(int side) const {
 }
 
 void TParamsModulatoreModel::Answer(TModulatorParamsForm& form) const {
-    form.Value = GetGain();
+    form.Value = FKind == 0 ? GetGain() : GetLevel();
     if (InputShown()) form.InputChannel = TCopyOf<TCanaleTV>(GetInputChannel());
     form.OutputChannel = TCopyOf<TCanaleTV>(GetOutputChannel());
 }

@@ -47,6 +47,12 @@ public:
     void SetInputLimits(double min, double max) { SetLimits(sdInput, min, max); }
     void SetOutputLimits(double min, double max) { SetLimits(sdOutput, min, max); }
     void SetChannels(const TCanaleTV& input, const TCanaleTV& output);
+    // The value's window, the gain's (caption 550, dB) or the output level's (caption 549,
+    // dBuV): min >= max is a fixed value, read in the label ("Guadagno 20 dB") and held by the
+    // field; otherwise the label shows the window ("Guadagno (20 - 30)") and the field current,
+    // or min when current lies outside.
+    void SetGainRange(double min, double max, double current);
+    void SetLevelRange(double min, double max, double current);
 
     // ---- what the form shows
     int Kind() const { return FKind; }
@@ -85,7 +91,10 @@ public:
     QStringList ExitChecked() const override { return {QStringLiteral("EditSegnale")}; }
     TCheck ExitCheck(const QString& control) override;
 
-    double GetGain() const { return FieldNumber(ValueText).value_or(0); }
+    // The value field as a number (0 when it is none): the gain of kind 0, the level of the
+    // others.
+    double GetGain() const { return ValueNumber(); }
+    double GetLevel() const { return ValueNumber(); }
     std::unique_ptr<TCanaleTV> GetInputChannel() const { return ChannelOf(sdInput); }
     std::unique_ptr<TCanaleTV> GetOutputChannel() const { return ChannelOf(sdOutput); }
 
@@ -96,7 +105,8 @@ protected:
 
 private:
     void SetLimits(int side, double min, double max);
-    void SetRange(double min, double max, double current);
+    void SetRange(int caption, const QString& unit, double min, double max, double current);
+    double ValueNumber() const { return FieldNumber(ValueText).value_or(0); }
     bool Inside(int side, const TCanaleTV& channel) const;
     std::unique_ptr<TCanaleTV> ChannelOf(int side) const;
 

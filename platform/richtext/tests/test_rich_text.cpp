@@ -13,6 +13,9 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 // Every character attribute of the subset, a centred paragraph, bullets, a list numbered
@@ -513,6 +516,107 @@ TEST(RichEdit, FormattingAnEmptySelectionTakesTheWord) {
     editor.SelAttributes().SetSize(14);
     editor.SelAttributes().SetSize(0);
     EXPECT_EQ(editor.SelAttributes().Size(), 14);
+}
+
+// The setters of the attributes the 2.0 window adds: each changes the selected word only, keeps
+// its value as the attribute table converts it (points in whole twips, the animation a byte)
+// and is written to RTF and read back.
+TEST(RichEdit, AttributeSettersChangeTheSelectionAndReadBack) {
+    using TAttrs = TTextAttributes98;
+    const auto pitchText = [](TAttrs& a) { return QString::number(int(a.Pitch())); };
+    const auto number = [](double v) { return QString::number(v); };
+    const struct {
+        const char* Name;
+        std::function<void(TAttrs&)> Set;
+        std::function<QString(TAttrs&)> Read;
+        QString Expected;
+        QByteArray Rtf; // the control word written for it, empty when it is no character property
+    } cases[] = {
+        {"pitch fixed", [](TAttrs& a) { a.SetPitch(fpFixed); }, pitchText, QString::number(int(fpFixed)), ""},
+        {"pitch variable", [](TAttrs& a) { a.SetPitch(fpVariable); }, pitchText, QString::number(int(fpVariable)), ""},
+        // RTF holds an offset in half points: a twip's precision stays in the document only.
+        {"offset, to the twip", [](TAttrs& a) { a.SetOffset(1.234); }, [&](TAttrs& a) { return number(a.Offset()); },
+         "1.25", ""},
+        {"offset up", [](TAttrs& a) { a.SetOffset(1.5); }, [&](TAttrs& a) { return number(a.Offset()); }, "1.5",
+         "\\up3"},
+        {"offset down", [](TAttrs& a) { a.SetOffset(-3); }, [&](TAttrs& a) { return number(a.Offset()); }, "-3",
+         "\\dn6"},
+        {"offset no number", [](TAttrs& a) { a.SetOffset(std::nan("")); },
+         [&](TAttrs& a) { return number(a.Offset()); }, "0", ""},
+        {"spacing", [](TAttrs& a) { a.SetSpacing(2.26); }, [&](TAttrs& a) { return number(a.Spacing()); }, "2.25",
+         "\\expndtw45"},
+        {"kerning", [](TAttrs& a) { a.SetKerning(12); }, [&](TAttrs& a) { return number(a.Kerning()); }, "12",
+         "\\kerning24"},
+        {"kerning below 0", [](TAttrs& a) { a.SetKerning(-4); }, [&](TAttrs& a) { return number(a.Kerning()); }, "0",
+         ""},
+        {"animation", [](TAttrs& a) { a.SetAnimation(3); }, [](TAttrs& a) { return QString::number(a.Animation()); },
+         "3", "\\animtext3"},
+        {"animation a byte", [](TAttrs& a) { a.SetAnimation(0x105); },
+         [](TAttrs& a) { return QString::number(a.Animation()); }, "5", "\\animtext5"},
+        {"strike-out", [](TAttrs& a) { a.SetStrikeOut(true); }, [](TAttrs& a) { return QString::number(a.StrikeOut()); },
+         "1", "\\strike"},
+        {"small caps", [](TAttrs& a) { a.SetSmallCaps(true); }, [](TAttrs& a) { return QString::number(a.SmallCaps()); },
+         "1", "\\scaps"},
+        {"all caps", [](TAttrs& a) { a.SetAllCaps(true); }, [](TAttrs& a) { return QString::number(a.AllCaps()); }, "1",
+         "\\caps"},
+        {"all caps over small caps",
+         [](TAttrs& a) {
+             a.SetSmallCaps(true);
+             a.SetAllCaps(true);
+         },
+         [](TAttrs& a) { return QStringLiteral("%1%2").arg(int(a.SmallCaps())).arg(int(a.AllCaps())); }, "01", "\\caps"},
+        {"clearing all caps keeps small caps",
+         [](TAttrs& a) {
+             a.SetSmallCaps(true);
+             a.SetAllCaps(false);
+         },
+         [](TAttrs& a) { return QStringLiteral("%1%2").arg(int(a.SmallCaps())).arg(int(a.AllCaps())); }, "10",
+         "\\scaps"},
+        {"link", [](TAttrs& a) { a.SetLink(true); }, [](TAttrs& a) { return QString::number(a.Link()); }, "1", ""},
+    };
+    for (const auto& c : cases) {
+        TRichEditEx editor;
+        editor.SetText(QStringLiteral("one two three"));
+        editor.SetSelection(0, 3);
+        const QString plain = c.Read(editor.SelAttributes());
+        editor.SetSelection(4, 3);
+        c.Set(editor.SelAttributes());
+        EXPECT_EQ(c.Read(editor.SelAttributes()), c.Expected) << c.Name;
+        for (const int neighbour : {0, 8}) {
+            editor.SetSelection(neighbour, 3);
+            EXPECT_EQ(c.Read(editor.SelAttributes()), plain) << c.Name << " at " << neighbour;
+        }
+        if (c.Rtf.isEmpty()) continue;
+        const QByteArray written = editor.Rtf();
+        EXPECT_TRUE(written.contains(c.Rtf)) << c.Name << ": " << written.toStdString();
+        TRichEditEx back;
+        back.SetRtf(written);
+        back.SetSelection(4, 3);
+        EXPECT_EQ(c.Read(back.SelAttributes()), c.Expected) << c.Name;
+    }
+
+    // Back to the plain values; a link cleared forgets its address; the default format too.
+    TRichEditEx editor;
+    editor.SetText(QStringLiteral("one two"));
+    editor.SetSelection(4, 3);
+    TAttrs& a = editor.SelAttributes();
+    a.SetPitch(fpFixed);
+    a.SetPitch(fpDefault);
+    EXPECT_EQ(a.Pitch(), fpDefault);
+    a.SetStrikeOut(true);
+    a.SetStrikeOut(false);
+    EXPECT_FALSE(a.StrikeOut());
+    a.SetSmallCaps(true);
+    a.SetSmallCaps(false);
+    EXPECT_FALSE(a.SmallCaps());
+    a.SetLink(true);
+    a.Modify([](QTextCharFormat& f) { f.setAnchorHref(QStringLiteral("http://a.b")); });
+    a.SetLink(false);
+    EXPECT_FALSE(a.Link());
+    EXPECT_FALSE(a.Format().hasProperty(QTextFormat::AnchorHref));
+    editor.DefAttributes().SetKerning(5);
+    EXPECT_DOUBLE_EQ(editor.DefAttributes().Kerning(), 5.0);
+    EXPECT_DOUBLE_EQ(a.Kerning(), 0.0);
 }
 
 TEST(RichEdit, ExtendedDetectionMarksUrls) {

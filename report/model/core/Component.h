@@ -103,6 +103,8 @@ public:
     virtual TrpStretchable* AsStretchable() { return nullptr; }
 
     // ---- Design ----
+    // The class marker of the design commands: false; the DB calculation answers true.
+    virtual bool ClassMarker() const { return false; }
     // Once: the printable's control, locked in width (ParentWidth) and height (ParentHeight),
     // with the report's menu of the component's class.
     void CreateDesignControl() override;

@@ -25,6 +25,7 @@ public:
     explicit TrpDBCalc(TrpOwner* owner = nullptr);
     ~TrpDBCalc() override;
     QString ClassName() const override { return QStringLiteral("TrpDBCalc"); }
+    bool ClassMarker() const override { return true; }
     // Its designer popup menu's items and their binding.
     void CreatePopupMenu(TrpPopupMenu& menu) override;
     void UpdatePopupMenu(TrpPopupMenu& menu) override;

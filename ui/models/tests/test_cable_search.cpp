@@ -127,10 +127,13 @@ TEST(CableModel, TheLengthIsANumberOfZeroOrMore) {
         const TCheck refusal = model.OKButtonClick();
         if (c.Message < 0) {
             EXPECT_FALSE(refusal) << c.Text;
+            EXPECT_EQ(model.GetLength(), c.Length) << c.Text;
             model.Answer(form);
             EXPECT_EQ(form.Length, c.Length) << c.Text;
         } else {
             EXPECT_EQ(refusal, Refuse(c.Message, QStringLiteral("Lunghezza"))) << c.Text;
+            // A refused text accepts no length.
+            EXPECT_EQ(model.GetLength(), 0) << c.Text;
         }
     }
 }

@@ -325,6 +325,54 @@ TEST(ModulatorModel, AFixedValueIsShownAsTextAndTheValueMustLieInItsWindow) {
     }
 }
 
+// The two windows of the value: each names its own caption and unit, whatever the kind; OK
+// hands the field back through the kind's getter.
+TEST(ModulatorModel, TheGainAndTheLevelWindowsEachShowTheirOwnLabel) {
+    const TListStandardTV plans;
+    const struct {
+        const char* Name;
+        bool Level;
+        double Min, Max, Current;
+        const char* Label;
+        const char* Unit;
+        const char* Text;
+    } cases[] = {
+        {"gain window", false, 10, 25, 12, "Guadagno (10 - 25)", "dB", "12"},
+        {"gain outside its window", false, 10, 25, 40, "Guadagno (10 - 25)", "dB", "10"},
+        {"fixed gain", false, 18, 18, 40, "Guadagno 18 dB", "dB", "18"},
+        {"level window", true, 80, 110, 95, "Segnale (80 - 110)", "dB\u00B5V", "95"},
+        {"level below its window", true, 80, 110, 70, "Segnale (80 - 110)", "dB\u00B5V", "80"},
+        {"fixed level", true, 100, 90, 95, "Segnale 100 dB\u00B5V", "dB\u00B5V", "100"},
+    };
+    for (const auto& c : cases)
+        for (const int kind : {0, 1}) {
+            TParamsModulatoreModel model(ModulatorForm(kind, 40, 862, 40, 862), plans);
+            if (c.Level) model.SetLevelRange(c.Min, c.Max, c.Current);
+            else model.SetGainRange(c.Min, c.Max, c.Current);
+            EXPECT_EQ(model.ValueLabel(), QString::fromUtf8(c.Label)) << c.Name << " kind " << kind;
+            EXPECT_EQ(model.ValueUnit(), QString::fromUtf8(c.Unit)) << c.Name;
+            EXPECT_EQ(model.ValueText, QLatin1String(c.Text)) << c.Name;
+            EXPECT_EQ(model.ValueFixed(), c.Min >= c.Max) << c.Name;
+        }
+    // The field read back: a number, 0 when it is none; OK gives the gain of kind 0 and the
+    // level of kinds 1 and 2.
+    for (const int kind : {0, 1, 2}) {
+        TModulatorParamsForm form = ModulatorForm(kind, 40, 862, 40, 862);
+        TParamsModulatoreModel model(form, plans);
+        model.ValueText = QStringLiteral("22,5");
+        EXPECT_EQ(kind == 0 ? model.GetGain() : model.GetLevel(), 22.5) << kind;
+        ASSERT_FALSE(model.OKButtonClick()) << kind;
+        model.Answer(form);
+        EXPECT_EQ(form.Value, 22.5) << kind;
+        model.ValueText = QStringLiteral("abc");
+        EXPECT_EQ(model.GetLevel(), 0) << kind;
+        EXPECT_EQ(model.GetGain(), 0) << kind;
+    }
+    // A new kind 1 modulator opens on its level window.
+    TParamsModulatoreModel level(ModulatorForm(1, 40, 862, 40, 862), plans);
+    EXPECT_EQ(level.ValueLabel(), QStringLiteral("Segnale (20 - 30)"));
+}
+
 TEST(ModulatorModel, EachSideHoldsOneChannel) {
     const TListStandardTV plans;
     TParamsModulatoreModel model(ModulatorForm(1, 40, 862, 40, 862), plans);

@@ -117,9 +117,19 @@ TEST(FontPicker, TheDefaultEntryComesLastWithCharacterSetOneOnlyWhenAsked) {
     form.DefaultCharsetCaption = QStringLiteral("Predefinito");
     TFontDialogModel asked(form, std::make_shared<TFakeFonts>());
     EXPECT_EQ(asked.Scripts().back(), (TFontScript{1, QStringLiteral("Predefinito")}));
+    // A new caption shows at once, the choice kept.
+    asked.SetDefaultCharsetCaption(QStringLiteral("Tutti"));
+    EXPECT_EQ(asked.DefaultCharsetCaption(), QStringLiteral("Tutti"));
+    EXPECT_EQ(asked.Scripts().back(), (TFontScript{1, QStringLiteral("Tutti")}));
+    EXPECT_EQ(asked.Scripts()[size_t(asked.SelectedScript())].Charset, 0);
     asked.SetAddDefaultCharset(false);
     EXPECT_EQ(asked.Scripts().size(), 2u);
     EXPECT_EQ(asked.Scripts()[size_t(asked.SelectedScript())].Charset, 0);
+    // Without the entry the caption is only kept, for when it is asked for.
+    asked.SetDefaultCharsetCaption(QStringLiteral("Sistema"));
+    EXPECT_EQ(asked.Scripts().size(), 2u);
+    asked.SetAddDefaultCharset(true);
+    EXPECT_EQ(asked.Scripts().back(), (TFontScript{1, QStringLiteral("Sistema")}));
 }
 
 TEST(EditTextForm, BlanksAreRefusedAndAFontChangeKeepsColourAndStyle) {

@@ -10,6 +10,7 @@
 #include "ReportModelKit.h"
 #include "SearchCriterion.h"
 #include "SubReport.h"
+#include "TextComponents.h"
 #include "Variables.h"
 
 #include "ReportErrors.h"
@@ -504,6 +505,18 @@ TEST_F(ReportModel, ComponentRemembersItsBandKindAndGroup) {
         EXPECT_EQ(c.Band->IndexOfObject(alone), 0);
     }
     EXPECT_EQ(second->FooterBand()->ObjectCount(), 0);
+}
+
+TEST_F(ReportModel, OnlyTheDBCalculationAnswersTheClassMarker) {
+    const TTestGuiApplication fonts; // the texts' fonts
+    const struct {
+        TrpComponent* Component;
+        bool Marker;
+    } cases[] = {
+        {new TTestLabel(&Form), false},     {new TrpLabel(&Form), false},    {new TrpDBText(&Form), false},
+        {new TrpVariable(&Form), false},    {new TrpSystemVariable(&Form), false}, {new TrpDBCalc(&Form), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.Component->ClassMarker(), c.Marker) << c.Component->ClassName().toStdString();
 }
 
 TEST_F(ReportModel, ComponentGeometryStaysInItsBand) {

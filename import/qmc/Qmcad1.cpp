@@ -718,7 +718,8 @@ void TQmcad1::CreateTexts() {
         font.Size = FontSizeToTextHeight(text->FontSize);
         TPCMultiLineDraw* figure = FCad->AddFigure(std::make_unique<TPCMultiLineDraw>(
             text->X, text->Y, text->Text, font, FCad->LayerAt(slTextDraw), true, FCad));
-        if (text->Rotation != 0) FCad->TransformFreeFigure(*figure, 4 - text->Rotation);
+        // The stored quarter turns (1-3), turned the other way: 3 is a left turn, 1 a right one.
+        if (text->Rotation != 0) FCad->TransformFreeFigure(*figure, static_cast<TSheetTransform>(4 - text->Rotation));
         if (MirrorOf(text->Mirror)) FCad->TransformFreeFigure(*figure, stMirrorHorizontal);
         text->Placed = true;
     }

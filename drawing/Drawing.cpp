@@ -361,14 +361,18 @@ int TPCDrawing::NewLayers(const QStringList& names) {
     const int first = LayerCount();
     // Room for many at once; one at a time, the list grows in its own steps.
     if (names.size() > 1) FLayers.reserve(FLayers.size() + size_t(names.size()));
-    const bool namesKept = FLayerNamesKept && FLayerNamesRevision == TLayer::NameRevision();
+    const bool namesKept = LayerNamesCurrent();
     for (const QString& name : names) {
         auto layer = std::make_unique<TLayer>(name, &FInspectorLink);
         layer->Engine = &FEngine;
         const int number = LayerCount();
         FLayerIndexes.insert_or_assign(layer.get(), number);
         // A name already taken keeps its first layer.
-        if (namesKept && !FLayerNames.contains(layer->Name())) FLayerNames.insert(layer->Name(), number);
+        if (namesKept) {
+            TLayerName& entry = FLayerNames[layer->Name()];
+            if (!entry.First) entry.First = layer.get();
+            ++entry.Count;
+        }
         FLayers.push_back(std::move(layer));
     }
     // The new layers have no inspector objects, and no other object's values changed.
@@ -381,16 +385,36 @@ int TPCDrawing::NewLayers(const QStringList& names) {
     return first;
 }
 
+bool TPCDrawing::LayerNamesCurrent() const {
+    return FLayerNamesKept && FLayerNamesRevision == TLayer::NameRevision();
+}
+
+int TPCDrawing::NumberOfListedLayer(const TLayer* layer) const {
+    if (const auto it = FLayerIndexes.find(layer);
+        it != FLayerIndexes.end() && size_t(it->second) < FLayers.size() && FLayers[size_t(it->second)].get() == layer)
+        return it->second;
+    const auto found = std::find_if(FLayers.begin(), FLayers.end(),
+                                    [layer](const std::unique_ptr<TLayer>& l) { return l.get() == layer; });
+    if (found == FLayers.end()) return -1;
+    const int number = int(found - FLayers.begin());
+    FLayerIndexes.insert_or_assign(layer, number);
+    return number;
+}
+
 int TPCDrawing::GetLayerNbr(const QString& name) const {
-    if (!FLayerNamesKept || FLayerNamesRevision != TLayer::NameRevision()) {
+    if (!LayerNamesCurrent()) {
         FLayerNames.clear();
         FLayerNames.reserve(qsizetype(FLayers.size()));
-        for (size_t i = FLayers.size(); i-- > 0;)
-            FLayerNames.insert(FLayers[i]->Name(), int(i));
+        for (const auto& layer : FLayers) {
+            TLayerName& entry = FLayerNames[layer->Name()];
+            if (!entry.First) entry.First = layer.get();
+            ++entry.Count;
+        }
         FLayerNamesKept = true;
         FLayerNamesRevision = TLayer::NameRevision();
     }
-    return FLayerNames.value(name, -1);
+    const auto it = FLayerNames.constFind(name);
+    return it == FLayerNames.cend() ? -1 : NumberOfListedLayer(it->First);
 }
 
 void TPCDrawing::SetActiveLayer(int n) {
@@ -498,7 +522,29 @@ bool TPCDrawing::DeleteLayerWithNbr(int n) {
     // layer: they go to the "Base Layer".
     TLayer* base = FLayers[0].get();
     RehomeLayers([doomed, base](TLayer* l) { return l == doomed ? base : l; });
-    KeepLayers([doomed](const TLayer* l) { return l != doomed; }, base);
+    // The layer leaves the list where it stands; the layers above move down by one, and so does
+    // the active layer when it is one of them (the doomed one is no longer active).
+    std::unique_ptr<TLayer> gone = std::move(FLayers[size_t(n)]);
+    FLayers.erase(FLayers.begin() + n);
+    if (FActiveLayer > n) --FActiveLayer;
+    FLayerIndexes.erase(doomed);
+    if (LayerNamesCurrent()) {
+        const auto entry = FLayerNames.find(doomed->Name());
+        if (entry != FLayerNames.end() && --entry->Count == 0) {
+            FLayerNames.erase(entry);
+        } else if (entry != FLayerNames.end() && entry->First == doomed) {
+            // The next layer of that name, above where the doomed one stood.
+            const auto next = std::find_if(FLayers.begin() + n, FLayers.end(), [doomed](const auto& l) {
+                return l->Name() == doomed->Name();
+            });
+            if (next != FLayers.end())
+                entry->First = next->get();
+            else
+                LayersReplaced();
+        }
+    }
+    ForgetShownLayer(doomed);
+    gone.reset();
     Refresh();
     PropertiesChanged();
     return true;

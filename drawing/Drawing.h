@@ -649,6 +649,10 @@ private:
     void KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback);
     // The layer list changed otherwise than by NewLayers: the names are looked up afresh.
     void LayersReplaced() { FLayerNamesKept = false; }
+    bool LayerNamesCurrent() const;
+    // The number of a layer of the list: its entry in FLayerIndexes when that still holds, else
+    // searched (a deletion moves the layers above it down without making the map again).
+    int NumberOfListedLayer(const TLayer* layer) const;
     void ForgetShownLayer(const TLayer* layer);
     // Stores a record with the figures it keeps (freed when the record is dropped); an empty
     // record, or any record while RecordUndo is off, is dropped at once.
@@ -700,10 +704,14 @@ private:
     // The layers' numbers by layer, for IndexOfLayer: an entry is trusted only while FLayers
     // holds the layer at that number, else the map is made again.
     mutable std::unordered_map<const TLayer*, int> FLayerIndexes;
-    // The number of the first layer of each name, for GetLayerNbr: kept up to date as NewLayers
-    // appends layers, and made again after the list changes otherwise (LayersReplaced) or a
-    // layer is renamed (TLayer::NameRevision).
-    mutable QHash<QString, int> FLayerNames;
+    // The first layer of each name and how many layers bear it, for GetLayerNbr: kept up to date
+    // as NewLayers appends layers and DeleteLayerWithNbr takes one out, and made again after the
+    // list changes otherwise (LayersReplaced) or a layer is renamed (TLayer::NameRevision).
+    struct TLayerName {
+        TLayer* First = nullptr;
+        int Count = 0;
+    };
+    mutable QHash<QString, TLayerName> FLayerNames;
     mutable bool FLayerNamesKept = false;
     mutable uint64_t FLayerNamesRevision = 0;
     // Set while NewLayers tells of its layers: nothing an inspector object shows has changed.

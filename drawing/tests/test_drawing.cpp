@@ -68,7 +68,8 @@ TEST_F(TDrawingTest, NewLayersAreCutToTwentyCharactersAndGetNoInspectorObject) {
 
 // GetLayerNbr gives the first layer of exactly that name however the list came to be: layers
 // appended (a name taken again keeps its first layer), renamed in the inspector or directly,
-// deleted, merged, or read from a file.
+// deleted (the layers above move down; a name's next layer takes its place), merged, or read
+// from a file.
 TEST_F(TDrawingTest, ALayerIsFoundByItsNameAsTheListChanges) {
     TPCDrawing& d = *Drawing;
     struct TStep {
@@ -97,6 +98,15 @@ TEST_F(TDrawingTest, ALayerIsFoundByItsNameAsTheListChanges) {
          },
          {{"Ground", 0}, {"Base Layer", -1}}},
         {"deleted", [&] { d.DeleteLayer("Doors"); }, {{"Doors", 5}, {"Walls", 2}, {"Roof", 4}}},
+        {"the first of a name deleted: the next of it is found",
+         [&] {
+             d.NewLayer("Walls");
+             d.DeleteLayerWithNbr(2);
+         },
+         {{"Walls", 5}, {"walls", 2}, {"Floor", 1}, {"Roof", 3}, {"Doors", 4}}},
+        {"the only one of a name deleted",
+         [&] { d.DeleteLayer("walls"); },
+         {{"walls", -1}, {"Roof", 2}, {"Doors", 3}, {"Walls", 4}}},
         {"merged", [&] { d.MergeAllLayers(); }, {{"Ground", 0}, {"Walls", -1}, {"Roof", -1}}},
         {"appended after the merge", [&] { d.NewLayer("Walls"); }, {{"Walls", 1}}},
         {"read from a file",
@@ -190,7 +200,10 @@ TEST_F(TDrawingTest, DeletingALayerFreesItsFiguresAndRenumbersTheLayersAbove) {
     TRectangle* onTwo = Rect(600, 0, 700, 100, 2);
     const QStringList announced{gone2->Name(), gone1->Name()};
     Drawing->SetActiveLayer(3);
+    // Each deletion refreshes the drawing once.
+    int refreshes = SelectionChanges;
     EXPECT_TRUE(Drawing->DeleteLayerWithNbr(1));
+    EXPECT_EQ(SelectionChanges, refreshes + 1);
     EXPECT_EQ(Drawing->LayerCount(), 3);
     EXPECT_EQ(Drawing->LayerAt(1), two);
     EXPECT_EQ(Drawing->LayerAt(2), three);
@@ -202,7 +215,9 @@ TEST_F(TDrawingTest, DeletingALayerFreesItsFiguresAndRenumbersTheLayersAbove) {
     EXPECT_EQ(BeforeDelete, announced);
 
     Drawing->SetActiveLayer(1);
+    refreshes = SelectionChanges;
     EXPECT_TRUE(Drawing->DeleteLayer(QStringLiteral("Two")));
+    EXPECT_EQ(SelectionChanges, refreshes + 1);
     EXPECT_EQ(Drawing->ActiveLayer(), 0); // the active layer went: layer 0
     EXPECT_EQ(Drawing->LayerAt(1), three);
     EXPECT_EQ(Drawing->FigureCount(), 1);

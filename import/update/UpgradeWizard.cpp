@@ -3,6 +3,9 @@
 #include "Localizzazione.h"
 #include "UIServices.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 QString Kilo(qint64 bytes) {
@@ -341,6 +344,11 @@ void TUpgradeWizard::StartDownload(TUpdateAction action, int title, int text, QS
         action,
         [this, installer](const THttpResult& result) {
             if (!result.Ok) return DownloadFailed();
+            // An installer of no bytes installs nothing: it is a failed download.
+            if (QFileInfo(result.FileName).size() == 0) {
+                QFile::remove(result.FileName);
+                return DownloadFailed();
+            }
             (*FState).*installer = result.FileName;
             NextDownload();
         },

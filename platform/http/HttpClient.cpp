@@ -106,6 +106,7 @@ void THttpClient::Start(const QUrl& url, qint64 maxBytes, const QString& refusal
     FReceived = 0;
     FAnnounced = -1;
     FLengthChecked = false;
+    FChunked = false;
     FBody.clear();
     FTarget.clear();
     FFailure.clear();
@@ -255,6 +256,18 @@ bool THttpClient::CheckLength() {
     FLengthChecked = true;
     const TContentLength length =
         ReadContentLength(FReply->rawHeader("Content-Length"), FReply->hasRawHeader("Content-Length"));
+    // A body in chunks ends with its last chunk; the network stack reads no other coding.
+    FChunked = FReply->hasRawHeader("Transfer-Encoding");
+    const QByteArray coding = FReply->rawHeader("Transfer-Encoding").trimmed();
+    if (FChunked && coding.compare("chunked", Qt::CaseInsensitive) != 0) {
+        Fail(QStringLiteral("the answer's transfer coding '%1' is not chunked").arg(Shown(coding)));
+        return false;
+    }
+    // Two framings of one body: which one ends it cannot be known.
+    if (FChunked && length.Given) {
+        Fail(QStringLiteral("the answer comes in chunks and announces a length as well"));
+        return false;
+    }
     if (!length.Error.isEmpty()) {
         Fail(length.Error);
         return false;
@@ -440,6 +453,20 @@ void THttpClient::ReplyFinished() {
                            .arg(FReceived)
                            .arg(FAnnounced);
         result.Failure = THttpFailure::Connection;
+    } else if (FChunked && FReceived == 0) {
+        // The network stack takes a chunk size that is no number (letters, a sign, more digits
+        // than 64 bits hold) for the last chunk: an answer of chunks that brought none was cut
+        // at its first size or never had a body.
+        result.Error = QStringLiteral("the answer's chunks hold no byte");
+    } else if (FToFile && FAnnounced < 0) {
+        // The network stack ends a body without a length, or one in chunks, when the connection
+        // closes, whether or not all of it came (a length it cannot read it leaves out, and a
+        // body cut before its last chunk it may end as whole): a file is whole only at its
+        // announced length.
+        result.Error = FChunked ? QStringLiteral("the download comes in chunks without a length: whether it "
+                                                 "came whole cannot be known")
+                                : QStringLiteral("the download announces no length: whether it came whole "
+                                                 "cannot be known");
     }
     if (result.Error.isEmpty()) {
         if (FToFile) {

@@ -8,9 +8,14 @@
 //
 // A request succeeds only with the final status 200 and a whole body: a body beyond its cap,
 // shorter than announced, cut by the timeout or the deadline, or aborted is a failure, as is an
-// answer whose Content-Length is not a number or is given twice with different values (its end
-// cannot be known); no partial file remains (a download goes through the safe writer,
-// TFileStream, and is put in place when complete, never over an existing file).
+// answer whose Content-Length is not a number or is given twice with different values, or that
+// comes in chunks and announces a length too, or in a coding other than chunks (its end cannot
+// be known), and one in chunks that hold no byte (the network stack takes a chunk size that is
+// no hex number for the last). A download into a file needs its announced length: the network
+// stack ends a body without one, or in chunks, at the connection's close whether or not it came
+// whole (and leaves an empty Content-Length out). No partial file remains (a download goes
+// through the safe writer, TFileStream, and is put in place when complete, never over an
+// existing file).
 //
 // The answer is taken as it arrives: the network stack holds at most ReadBufferBytes of it
 // ahead of the client, which appends it to the body or writes it to the file at once, so a
@@ -172,6 +177,8 @@ private:
     // The body's length as the final answer announces it, -1 for none; whether it was read.
     qint64 FAnnounced = -1;
     bool FLengthChecked = false;
+    // The final answer comes in chunks (Transfer-Encoding: chunked).
+    bool FChunked = false;
     QByteArray FBody;
     // A download: the folder, the name when the server gives none, the file being written and
     // the name it takes.

@@ -1,7 +1,7 @@
 #include "Communicator.h"
 
+#include <QHash>
 #include <algorithm>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -23,9 +23,143 @@ bool IsAsciiLetter(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
+// The number a component name carries after the base: the name holds the base (its last
+// occurrence, without regard to case) followed by a positive number and nothing else; 0 for none.
+qint64 NumberAfterBase(const QString& name, const QString& base) {
+    if (base.isEmpty()) return 0;
+    const qsizetype at = name.lastIndexOf(base, -1, Qt::CaseInsensitive);
+    if (at < 0) return 0;
+    const QString rest = name.mid(at + base.size());
+    bool ok = false;
+    const qint64 number = rest.toLongLong(&ok);
+    return ok && number > 0 && rest.front().isDigit() ? number : 0;
+}
+
+// Of the components, the one first in the list.
+TrpCommunicator* FirstListed(const std::vector<TrpCommunicator*>& list, const std::vector<TrpCommunicator*>& some) {
+    if (some.size() < 2) return some.empty() ? nullptr : some.front();
+    for (TrpCommunicator* component : list)
+        if (Contains(some, component)) return component;
+    return nullptr;
+}
+
 } // namespace
 
+// ---- TrpUsedNumbers ----
+
+void TrpUsedNumbers::Set(const void* object, qint64 number) {
+    // A number beyond what counting up from 1 ever reaches changes no answer.
+    if (number >= (qint64(1) << 62)) number = 0;
+    const auto it = FOf.find(object);
+    if (it != FOf.end()) {
+        if (it->second == number) return;
+        Drop(it->second);
+        FOf.erase(it);
+    }
+    if (number <= 0) return;
+    FOf.emplace(object, number);
+    Add(number);
+}
+
+void TrpUsedNumbers::Remove(const void* object) {
+    Set(object, 0);
+}
+
+void TrpUsedNumbers::Add(qint64 number) {
+    if (FCount[number]++ > 0) return;
+    qint64 last = number;
+    if (const auto right = FRuns.find(number + 1); right != FRuns.end()) {
+        last = right->second;
+        FRuns.erase(right);
+    }
+    if (const auto next = FRuns.lower_bound(number); next != FRuns.begin()) {
+        const auto before = std::prev(next);
+        if (before->second == number - 1) {
+            before->second = last;
+            return;
+        }
+    }
+    FRuns.emplace(number, last);
+}
+
+void TrpUsedNumbers::Drop(qint64 number) {
+    const auto count = FCount.find(number);
+    if (count == FCount.end() || --count->second > 0) return;
+    FCount.erase(count);
+    const auto run = std::prev(FRuns.upper_bound(number));
+    const qint64 first = run->first, last = run->second;
+    FRuns.erase(run);
+    if (first < number) FRuns.emplace(first, number - 1);
+    if (number < last) FRuns.emplace(number + 1, last);
+}
+
+qint64 TrpUsedNumbers::LowestFree(qint64 from, const void* besides) const {
+    qint64 free = from;
+    if (auto run = FRuns.upper_bound(from); run != FRuns.begin() && std::prev(run)->second >= from)
+        free = std::prev(run)->second + 1;
+    // The number only `besides` carries is free for it.
+    if (const auto own = FOf.find(besides); besides && own != FOf.end()) {
+        const qint64 number = own->second;
+        if (number >= from && number < free && FCount.at(number) == 1) return number;
+    }
+    return free;
+}
+
 // ---- TrpOwner ----
+
+// What a component is indexed under, kept so that it leaves the index whatever it became since.
+struct TIndexKeys {
+    QString Name;     // case folded
+    QString UserName; // case folded
+    QString ClassName;
+};
+
+// The numbers after one base, of one class (or of every class: an empty class name).
+struct TNumberIndex {
+    QString Base;
+    QString ClassName;
+    TrpUsedNumbers Numbers;
+};
+
+struct TrpOwner::TIndex {
+    // Components that came since the index was made: indexed at the next look-up, once made (a
+    // component's class is known only then).
+    std::vector<TrpCommunicator*> Pending;
+    std::unordered_map<const TrpCommunicator*, TIndexKeys> Keys;
+    QMultiHash<QString, TrpCommunicator*> Names;
+    QMultiHash<QString, TrpCommunicator*> UserNames;
+    std::vector<std::unique_ptr<TNumberIndex>> Numbers;
+
+    void Add(TrpCommunicator* component) {
+        TIndexKeys keys{component->Name().toCaseFolded(), component->UserName().toCaseFolded(), component->ClassName()};
+        if (!keys.Name.isEmpty()) Names.insert(keys.Name, component);
+        if (!keys.UserName.isEmpty()) UserNames.insert(keys.UserName, component);
+        for (const auto& numbers : Numbers)
+            if (numbers->ClassName.isEmpty() || numbers->ClassName == keys.ClassName)
+                numbers->Numbers.Set(component, NumberAfterBase(component->Name(), numbers->Base));
+        Keys.insert_or_assign(component, std::move(keys));
+    }
+    void Remove(TrpCommunicator* component) {
+        if (Erase(Pending, component)) return;
+        const auto it = Keys.find(component);
+        if (it == Keys.end()) return;
+        if (!it->second.Name.isEmpty()) Names.remove(it->second.Name, component);
+        if (!it->second.UserName.isEmpty()) UserNames.remove(it->second.UserName, component);
+        for (const auto& numbers : Numbers)
+            numbers->Numbers.Remove(component);
+        Keys.erase(it);
+    }
+    void Flush() {
+        if (Pending.empty()) return;
+        const std::vector<TrpCommunicator*> pending = std::move(Pending);
+        Pending.clear();
+        for (TrpCommunicator* component : pending)
+            Add(component);
+    }
+};
+
+TrpOwner::TComponents::TComponents() = default;
+TrpOwner::TComponents::~TComponents() = default;
 
 TrpOwner::~TrpOwner() {
     for (TrpCommunicator* component : Components())
@@ -34,14 +168,69 @@ TrpOwner::~TrpOwner() {
 
 const std::vector<TrpCommunicator*>& TrpOwner::Components() const {
     static const std::vector<TrpCommunicator*> none;
-    return FComponents ? *FComponents : none;
+    return FComponents ? FComponents->List : none;
+}
+
+TrpOwner::TIndex& TrpOwner::IndexNow() const {
+    if (!FComponents) const_cast<TrpOwner*>(this)->FComponents = std::make_unique<TComponents>();
+    TComponents& components = *FComponents;
+    if (!components.Index) {
+        components.Index = std::make_unique<TIndex>();
+        components.Index->Pending = components.List;
+    }
+    components.Index->Flush();
+    return *components.Index;
+}
+
+void TrpOwner::Reindex(TrpCommunicator* component) {
+    if (!FComponents || !FComponents->Index) return;
+    TIndex& index = *FComponents->Index;
+    // One still to be indexed is indexed under its names as they stand then.
+    if (Contains(index.Pending, component)) return;
+    index.Remove(component);
+    index.Add(component);
 }
 
 TrpCommunicator* TrpOwner::FindComponent(const QString& name) const {
-    if (name.isEmpty()) return nullptr;
-    for (TrpCommunicator* component : Components())
-        if (component->NameText().compare(name, Qt::CaseInsensitive) == 0) return component;
-    return nullptr;
+    if (name.isEmpty() || !FComponents) return nullptr;
+    std::vector<TrpCommunicator*> named;
+    const auto [first, last] = IndexNow().Names.equal_range(name.toCaseFolded());
+    for (auto it = first; it != last; ++it)
+        if (it.value()->NameText().compare(name, Qt::CaseInsensitive) == 0) named.push_back(it.value());
+    return FirstListed(FComponents->List, named);
+}
+
+std::vector<TrpCommunicator*> TrpOwner::ComponentsWithUserName(const QString& name) const {
+    std::vector<TrpCommunicator*> named;
+    if (name.isEmpty() || !FComponents) return named;
+    const auto [first, last] = IndexNow().UserNames.equal_range(name.toCaseFolded());
+    for (auto it = first; it != last; ++it)
+        if (it.value()->UserName().compare(name, Qt::CaseInsensitive) == 0) named.push_back(it.value());
+    if (named.size() > 1) {
+        std::vector<TrpCommunicator*> ordered;
+        for (TrpCommunicator* component : FComponents->List)
+            if (Contains(named, component)) ordered.push_back(component);
+        named = std::move(ordered);
+    }
+    return named;
+}
+
+qint64 TrpOwner::LowestFreeNumber(const QString& base, const QString& className, qint64 from,
+                                  const TrpCommunicator* besides) const {
+    if (base.isEmpty() || !FComponents) return from;
+    TIndex& index = IndexNow();
+    TNumberIndex* numbers = nullptr;
+    for (const auto& candidate : index.Numbers)
+        if (candidate->Base == base && candidate->ClassName == className) numbers = candidate.get();
+    if (!numbers) {
+        numbers = index.Numbers.emplace_back(std::make_unique<TNumberIndex>()).get();
+        numbers->Base = base;
+        numbers->ClassName = className;
+        for (const auto& [component, keys] : index.Keys)
+            if (className.isEmpty() || keys.ClassName == className)
+                numbers->Numbers.Set(component, NumberAfterBase(component->Name(), base));
+    }
+    return numbers->Numbers.LowestFree(from, besides);
 }
 
 bool IsValidIdentifier(const QString& name) {
@@ -56,23 +245,13 @@ bool IsValidIdentifier(const QString& name) {
 }
 
 QString MakeUniqueComponentName(const TrpOwner* owner, const QString& base, const TrpCommunicator* component) {
-    std::set<qint64> used;
-    if (owner)
-        for (int i = 0; i < owner->ComponentCount(); ++i) {
-            const TrpCommunicator* other = owner->Component(i);
-            if (other == component || (component && other->ClassName() != component->ClassName())) continue;
-            const QString name = other->Name();
-            const qsizetype at = name.lastIndexOf(base, -1, Qt::CaseInsensitive);
-            if (at < 0 || base.isEmpty()) continue;
-            bool ok = false;
-            const qint64 number = name.mid(at + base.size()).toLongLong(&ok);
-            if (ok && number > 0 && name.mid(at + base.size()).front().isDigit()) used.insert(number);
-        }
-    for (qint64 n = 1;; ++n) {
-        if (used.count(n)) continue;
+    const QString className = component ? component->ClassName() : QString();
+    for (qint64 from = 1;;) {
+        const qint64 n = owner ? owner->LowestFreeNumber(base, className, from, component) : from;
         const QString candidate = base + QString::number(n);
         const TrpCommunicator* holder = owner ? owner->FindComponent(candidate) : nullptr;
         if (!holder || holder == component) return candidate;
+        from = n + 1;
     }
 }
 
@@ -109,12 +288,16 @@ TrpCommunicator::TNames& TrpCommunicator::Names() {
 
 void TrpCommunicator::InsertIntoOwner(TrpOwner* owner) {
     FOwner = owner;
-    if (!owner->FComponents) owner->FComponents = std::make_unique<std::vector<TrpCommunicator*>>();
-    owner->FComponents->push_back(this);
+    if (!owner->FComponents) owner->FComponents = std::make_unique<TrpOwner::TComponents>();
+    owner->FComponents->List.push_back(this);
+    if (owner->FComponents->Index) owner->FComponents->Index->Pending.push_back(this);
 }
 
 void TrpCommunicator::RemoveFromOwner() {
-    if (FOwner && FOwner->FComponents) Erase(*FOwner->FComponents, this);
+    if (FOwner && FOwner->FComponents) {
+        if (FOwner->FComponents->Index) FOwner->FComponents->Index->Remove(this);
+        Erase(FOwner->FComponents->List, this);
+    }
     FOwner = nullptr;
 }
 
@@ -130,6 +313,7 @@ bool TrpCommunicator::SetName(const QString& name) {
     const QString& userName = UserNameText();
     const bool follows = userName.isEmpty() || userName == oldName || userName == oldName.mid(2);
     if (!name.isEmpty() || FNames) Names().Name = name;
+    if (FOwner) FOwner->Reindex(this);
     if (FReading && !(FDesignState & dsPasting)) return true;
     if (follows) DeriveUserName();
     SendEventNotify(this, evNameChanged, nullptr);
@@ -179,6 +363,8 @@ void TrpCommunicator::SetUserName(const QString& name) {
     }
     if (taken == UserNameText()) return;
     Names().UserName = taken;
+    if (FOwner) FOwner->Reindex(this);
+    UserNameChanged();
     NotifyAll(opUserNameChange);
 }
 
@@ -194,12 +380,13 @@ void TrpCommunicator::SetOwnerComponent(TrpOwner* owner) {
     if (!owner) return;
     const TrpCommunicator* nameHolder = owner->FindComponent(NameText());
     InsertIntoOwner(owner);
-    if (nameHolder) Names().Name = MakeUniqueComponentName(owner, ComponentNameBase(), this);
+    if (nameHolder) {
+        Names().Name = MakeUniqueComponentName(owner, ComponentNameBase(), this);
+        owner->Reindex(this);
+    }
     bool userNameTaken = false;
-    const QString& userName = UserNameText();
-    for (const TrpCommunicator* other : owner->Components())
-        userNameTaken = userNameTaken || (other != this && !userName.isEmpty() &&
-                                          other->UserName().compare(userName, Qt::CaseInsensitive) == 0);
+    for (const TrpCommunicator* other : owner->ComponentsWithUserName(UserNameText()))
+        userNameTaken = userNameTaken || other != this;
     if (userNameTaken) SetUserName(MakeUniqueUserName(this));
 }
 
@@ -217,9 +404,8 @@ bool TrpCommunicator::IsValidUserName(const QString& name) const {
 TrpCommunicator* TrpCommunicator::FindUserName(const QString& name) const {
     if (const TrpCommunicator* parent = GetCommunicatorParent()) return parent->FindUserName(name);
     if (!FOwner) return nullptr;
-    for (TrpCommunicator* component : FOwner->Components())
-        if (component->UserName().compare(name, Qt::CaseInsensitive) == 0) return component;
-    return nullptr;
+    const std::vector<TrpCommunicator*> named = FOwner->ComponentsWithUserName(name);
+    return named.empty() ? nullptr : named.front();
 }
 
 QString TrpCommunicator::MakeUniqueUserName(const TrpCommunicator* object) const {

@@ -15,10 +15,33 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TrpCommunicator;
+
+// The numbers a set of objects carry (each object one at most, as the end of its name), and the
+// lowest number that none of them carries: names made of a base and the lowest free number are
+// found in time logarithmic in the objects, however many there are.
+class TrpUsedNumbers {
+public:
+    // The object carries number from now on (0 or less: none), in place of what it carried.
+    void Set(const void* object, qint64 number);
+    void Remove(const void* object);
+    // The lowest number from `from` on that no object carries but, perhaps, `besides`.
+    qint64 LowestFree(qint64 from, const void* besides = nullptr) const;
+
+private:
+    void Add(qint64 number);
+    void Drop(qint64 number);
+
+    std::unordered_map<const void*, qint64> FOf;
+    std::unordered_map<qint64, int> FCount;
+    // The numbers carried as runs, first -> last.
+    std::map<qint64, qint64> FRuns;
+};
 
 // The operations of Notify.
 enum TrpNotifyOperation : int {
@@ -56,16 +79,36 @@ public:
     TrpOwner& operator=(const TrpOwner&) = delete;
     virtual ~TrpOwner();
 
-    int ComponentCount() const { return FComponents ? static_cast<int>(FComponents->size()) : 0; }
+    int ComponentCount() const { return FComponents ? static_cast<int>(FComponents->List.size()) : 0; }
     TrpCommunicator* Component(int index) const { return Components().at(static_cast<size_t>(index)); }
     // The component of that name (without regard to case); null for none or the empty name.
     TrpCommunicator* FindComponent(const QString& name) const;
+    // The components whose user name is that name (without regard to case), in their order.
+    std::vector<TrpCommunicator*> ComponentsWithUserName(const QString& name) const;
+    // The lowest number from `from` on that no component but `besides` carries after the base at
+    // the end of its component name (as MakeUniqueComponentName counts them); of the class only,
+    // when the class is given.
+    qint64 LowestFreeNumber(const QString& base, const QString& className, qint64 from,
+                            const TrpCommunicator* besides) const;
 
 private:
     friend class TrpCommunicator;
+    struct TIndex;
+    struct TComponents {
+        TComponents();
+        ~TComponents();
+        std::vector<TrpCommunicator*> List;
+        // The components by name, user name and number, made with the first look-up that needs
+        // them (most owners are never asked).
+        std::unique_ptr<TIndex> Index;
+    };
     // The components owned, made with the first (most report objects own none).
     const std::vector<TrpCommunicator*>& Components() const;
-    std::unique_ptr<std::vector<TrpCommunicator*>> FComponents;
+    // The index, made now if it was not, with every component that came since in it.
+    TIndex& IndexNow() const;
+    // A component's names changed: it is indexed again.
+    void Reindex(TrpCommunicator* component);
+    std::unique_ptr<TComponents> FComponents;
 };
 
 // True for a letter or "_" followed by letters, digits and "_" (ASCII).
@@ -142,6 +185,8 @@ public:
     virtual bool IsValidUserName(const QString& name) const;
     virtual TrpCommunicator* FindUserName(const QString& name) const;
     virtual QString MakeUniqueUserName(const TrpCommunicator* object) const;
+    // The user name changed (told after the change).
+    virtual void UserNameChanged() {}
     // The class name without its first letter ("rpLabel"); without its first three ("Label").
     QString ComponentNameBase() const { return ClassName().mid(1); }
     QString UserNameBase() const { return ClassName().mid(3); }

@@ -313,6 +313,10 @@ private:
         band.PrintOnFirstPage = Flag(object, QStringLiteral("printOnFirstPage"), where, true);
         band.PrintOnLastPage = Flag(object, QStringLiteral("printOnLastPage"), where, true);
         band.PrintCount = Integer(object, QStringLiteral("printCount"), where, 0, 0, 100000);
+        // Only the detail band has a print count: a definition stores it for no other band, so
+        // what another band was given would print differently once saved.
+        if (band.Kind != dbkDetail && object.contains(QStringLiteral("printCount")))
+            Fail(where + QStringLiteral(".printCount"), QStringLiteral("only the detail band has a print count"));
         band.BandsPerRecord = Integer(object, QStringLiteral("bandsPerRecord"), where, 1, 1, 1000);
         band.PrintPosition = Thousandths(object, QStringLiteral("printPosition"), where);
         band.BottomOffset = Thousandths(object, QStringLiteral("bottomOffset"), where);

@@ -18,7 +18,8 @@
 //                "reprintOnSubsequentPage": false, "headerForOrphanedFooter": true}],
 //    "bands": [{"kind": "header|title|columnHeader|groupHeader|detail|groupFooter|columnFooter|
 //                        summary|footer|pageStyle",
-//               "group": 0, "height": 20, "dynamic": false, "visible": true, "printCount": 0,
+//               "group": 0, "height": 20, "dynamic": false, "visible": true,
+//               "printCount": 0 (the detail band only),
 //               "bandsPerRecord": 1, "printOnFirstPage": true, "printOnLastPage": true,
 //               "printPosition": 0, "bottomOffset": 0, "save": false,
 //               "components": [

@@ -374,8 +374,9 @@ TEST_F(UpgradeWizardTest, TheNoteKeepsItsOwnName) {
 }
 
 // A failed download: message 77 as a message and as the page text; nothing stays. An installer
-// cut short is a failed one, also where its length cannot tell its end (not a number, two
-// lengths): five bytes and a closed connection are never taken for a whole installer.
+// cut short is a failed one, also where its length cannot tell its end (not a number, empty, two
+// lengths, none, chunks): five bytes and a closed connection are never taken for a whole
+// installer; nor are no bytes at all.
 TEST_F(UpgradeWizardTest, AFailedDownloadEndsOnMessage77AndLeavesNoFile) {
     // A five-byte installer under the given Content-Length fields.
     const auto cut = [](QList<QByteArray> lengths) {
@@ -383,6 +384,14 @@ TEST_F(UpgradeWizardTest, AFailedDownloadEndsOnMessage77AndLeavesNoFile) {
         answer.NoLength = true;
         for (const QByteArray& length : lengths)
             answer.Headers.emplaceBack("Content-Length", length);
+        return answer;
+    };
+    // An installer in chunks, with a length beside them when given.
+    const auto chunked = [](const QByteArray& coding, const QByteArray& chunks, const QByteArray& length = {}) {
+        TFakeAnswer answer = TFakeAnswer::Ok(chunks, "application/octet-stream");
+        answer.NoLength = true;
+        answer.Headers.emplaceBack("Transfer-Encoding", coding);
+        if (!length.isEmpty()) answer.Headers.emplaceBack("Content-Length", length);
         return answer;
     };
     const struct {
@@ -395,6 +404,12 @@ TEST_F(UpgradeWizardTest, AFailedDownloadEndsOnMessage77AndLeavesNoFile) {
         {"a negative length", cut({"-5"})},
         {"a length that is no number", cut({"abc"})},
         {"two lengths", cut({"5", "1000000"})},
+        {"an empty length", cut({""})},
+        {"no length", cut({})},
+        {"no bytes", TFakeAnswer::Ok("", "application/octet-stream")},
+        {"chunks cut before the last", chunked("chunked", "5\r\nshort\r\n")},
+        {"a chunk size of letters", chunked("chunked", "zz\r\nshort\r\n0\r\n\r\n")},
+        {"chunks and a length", chunked("chunked", "5\r\nshort\r\n0\r\n\r\n", "5")},
     };
     for (const auto& [name, failure] : cases) {
         SCOPED_TRACE(name);

@@ -588,7 +588,8 @@ TEST(HttpClient, EachFailureSaysWhatKindItIs) {
 // An answer's Content-Length frames its body: one that is not a number, or two that differ,
 // leave no way to know where the body ends, and a body shorter than its length was cut. Each
 // fails, into memory and into a file, and leaves no file; a length repeated with the same value
-// (or a list of it) is one length.
+// (or a list of it) is one length. A download without a length fails: its end is only the
+// connection's.
 TEST(HttpClient, AnAnswerWhoseLengthFramesNoWholeBodyFailsAndLeavesNoFile) {
     struct TCase {
         const char* Name;
@@ -633,11 +634,76 @@ TEST(HttpClient, AnAnswerWhoseLengthFramesNoWholeBodyFailsAndLeavesNoFile) {
         EXPECT_EQ(result.Body, c.Taken ? QByteArray("short") : QByteArray());
         client.GetToFile(QUrl(server.Address("/x")), 1000000, folder.path(), "installer");
         result = Wait(client);
-        EXPECT_EQ(result.Ok, c.Taken) << result.Error.toStdString();
-        if (c.Error) {
+        const bool fileTaken = c.Taken && !c.Lengths.isEmpty();
+        EXPECT_EQ(result.Ok, fileTaken) << result.Error.toStdString();
+        if (c.Lengths.isEmpty()) {
+            EXPECT_EQ(result.Error, "the download announces no length: whether it came whole cannot be known");
+        } else if (c.Error) {
             EXPECT_EQ(result.Error.toStdString(), c.Error);
         }
-        EXPECT_EQ(FilesIn(folder.path()), c.Taken ? "installer" : "");
+        EXPECT_EQ(FilesIn(folder.path()), fileTaken ? "installer" : "");
         QFile::remove(folder.filePath("installer"));
+    }
+}
+
+// A body in chunks ends with its last chunk. The network stack reads a chunk size that is not a
+// hex number (letters, a sign, more digits than 64 bits hold) as the last chunk, so chunks that
+// bring no byte fail; so do chunks with a length beside them, and a coding other than chunks. A
+// download in chunks fails whole or cut: the network stack may end one cut before its last
+// chunk as whole.
+TEST(HttpClient, AnAnswerInChunksIsTakenOnlyWhenItsFramingHolds) {
+    struct TCase {
+        const char* Name;
+        QByteArray Coding;
+        QByteArray Length; // a Content-Length beside the chunks; empty: none
+        QByteArray Chunks;
+        const char* Error; // into memory; nullptr: taken, its body "short"
+    };
+    const TCase cases[] = {
+        {"whole", "chunked", "", "5\r\nshort\r\n0\r\n\r\n", nullptr},
+        {"in two chunks", "Chunked", "", "2\r\nsh\r\n3;x=1\r\nort\r\n0\r\n\r\n", nullptr},
+        {"a size of letters", "chunked", "", "zz\r\nshort\r\n0\r\n\r\n", "the answer's chunks hold no byte"},
+        {"a negative size", "chunked", "", "-5\r\nshort\r\n0\r\n\r\n", "the answer's chunks hold no byte"},
+        {"a size beyond 64 bits", "chunked", "", "FFFFFFFFFFFFFFFFFFFF\r\nshort", "the answer's chunks hold no byte"},
+        {"chunks and a length", "chunked", "5", "a\r\n0123456789\r\n0\r\n\r\n",
+         "the answer comes in chunks and announces a length as well"},
+        {"another coding", "gzip, chunked", "", "5\r\nshort\r\n0\r\n\r\n",
+         "the answer's transfer coding 'gzip, chunked' is not chunked"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeAnswer answer = TFakeAnswer::Ok(c.Chunks, "application/octet-stream");
+        answer.NoLength = true;
+        answer.Headers.emplaceBack("Transfer-Encoding", c.Coding);
+        if (!c.Length.isEmpty()) answer.Headers.emplaceBack("Content-Length", c.Length);
+        TFakeHttpServer server([&](const TFakeRequest&) { return answer; });
+        ASSERT_TRUE(server.Listen());
+        THttpClient client;
+        client.Get(QUrl(server.Address("/x")), 1000000);
+        THttpResult result = Wait(client);
+        EXPECT_EQ(result.Ok, !c.Error) << result.Error.toStdString();
+        EXPECT_EQ(result.Error.toStdString(), c.Error ? c.Error : "");
+        EXPECT_EQ(result.Body, c.Error ? QByteArray() : QByteArray("short"));
+        client.GetToFile(QUrl(server.Address("/x")), 1000000, folder.path(), "installer");
+        result = Wait(client);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.Error.toStdString(),
+                  c.Error ? c.Error : "the download comes in chunks without a length: whether it came whole cannot be known");
+        EXPECT_EQ(FilesIn(folder.path()), "");
+    }
+    // Cut before the last chunk: the download fails however the close reaches the client.
+    TFakeAnswer cut = TFakeAnswer::Ok("5\r\nshort\r\n", "application/octet-stream");
+    cut.NoLength = true;
+    cut.Headers.emplaceBack("Transfer-Encoding", "chunked");
+    TFakeHttpServer server([&](const TFakeRequest&) { return cut; });
+    ASSERT_TRUE(server.Listen());
+    THttpClient client;
+    for (int round = 0; round < 10; ++round) {
+        client.GetToFile(QUrl(server.Address("/x")), 1000000, folder.path(), "installer");
+        const THttpResult result = Wait(client);
+        EXPECT_FALSE(result.Ok) << round;
+        EXPECT_EQ(FilesIn(folder.path()), "") << round;
     }
 }

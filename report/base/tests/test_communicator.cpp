@@ -3,6 +3,7 @@
 #include "ReportErrors.h"
 #include "ReportTestKit.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,6 +114,108 @@ TEST(ReportNames, MovingToAnotherOwnerKeepsNamesUnique) {
     EXPECT_NE(moving.Name().toLower(), "rplabel1");
     EXPECT_NE(moving.UserName().toLower(), "label1");
     EXPECT_EQ(second.FindComponent(moving.Name()), &moving);
+}
+
+// A new component name takes the lowest number that no component of its class carries after the
+// base, and no component holds as its name, whatever names came, went and changed before.
+TEST(ReportNames, NewComponentNamesFillTheLowestFreeNumber) {
+    struct TCase {
+        const char* What;
+        std::function<void(TrpOwner&, std::vector<std::unique_ptr<TrpCommunicator>>&)> Change;
+        const char* Next;
+    };
+    const auto labels = [](TrpOwner& form, std::vector<std::unique_ptr<TrpCommunicator>>& made,
+                           std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            made.push_back(std::make_unique<TrpTestLabel>(&form));
+            EXPECT_TRUE(made.back()->SetName(QLatin1String(name))) << name;
+        }
+    };
+    const TCase cases[] = {
+        {"none", [](TrpOwner&, auto&) {}, "rpLabel1"},
+        {"a gap", [&](TrpOwner& f, auto& m) { labels(f, m, {"rpLabel1", "rpLabel3"}); }, "rpLabel2"},
+        {"numbers, not texts", [&](TrpOwner& f, auto& m) { labels(f, m, {"rpLabel1", "rpLabel10", "rpLabel2"}); },
+         "rpLabel3"},
+        {"leading zeros and a longer front count",
+         [&](TrpOwner& f, auto& m) { labels(f, m, {"rpLabel01", "myrpLabel2", "rpLabelx3"}); }, "rpLabel3"},
+        {"another class's number does not count, its name is passed over",
+         [&](TrpOwner& f, auto& m) {
+             labels(f, m, {"rpLabel1"});
+             m.push_back(std::make_unique<TrpProbe>(&f));
+             m.back()->SetName("rpLabel2");
+         },
+         "rpLabel3"},
+        {"freed",
+         [&](TrpOwner& f, auto& m) {
+             labels(f, m, {"rpLabel1", "rpLabel2", "rpLabel3"});
+             m.erase(m.begin() + 1);
+         },
+         "rpLabel2"},
+        {"renamed",
+         [&](TrpOwner& f, auto& m) {
+             labels(f, m, {"rpLabel1", "rpLabel2"});
+             m[0]->SetName("Total");
+         },
+         "rpLabel1"},
+        {"moved away",
+         [&](TrpOwner& f, auto& m) {
+             labels(f, m, {"rpLabel1", "rpLabel2"});
+             static TrpOwner elsewhere;
+             m[0]->SetOwnerComponent(&elsewhere);
+             m.erase(m.begin());
+         },
+         "rpLabel1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TrpOwner form;
+        std::vector<std::unique_ptr<TrpCommunicator>> made;
+        // The names asked for before and after the change: the index made first follows it.
+        TrpTestLabel first(&form);
+        EXPECT_EQ(first.MakeComponentName(&first), "rpLabel1");
+        c.Change(form, made);
+        TrpTestLabel added(&form);
+        EXPECT_EQ(added.MakeComponentName(&added), QLatin1String(c.Next));
+        // The component's own number is free for it.
+        ASSERT_TRUE(added.SetName(QLatin1String(c.Next)));
+        EXPECT_EQ(added.MakeComponentName(&added), QLatin1String(c.Next));
+        EXPECT_EQ(form.FindComponent(QString::fromLatin1(c.Next).toUpper()), &added);
+    }
+    // Many named one after the other take 1, 2, 3 ...; one freed in the middle is taken again.
+    TrpOwner form;
+    std::vector<std::unique_ptr<TrpTestLabel>> many;
+    for (int i = 0; i < 2000; ++i) {
+        many.push_back(std::make_unique<TrpTestLabel>(&form));
+        ASSERT_TRUE(many.back()->SetName(many.back()->MakeComponentName(many.back().get())));
+        ASSERT_EQ(many.back()->Name(), QStringLiteral("rpLabel%1").arg(i + 1));
+    }
+    many.erase(many.begin() + 1233);
+    TrpTestLabel late(&form);
+    EXPECT_EQ(late.MakeComponentName(&late), "rpLabel1234");
+    EXPECT_EQ(form.FindComponent("rpLabel1234"), nullptr);
+    EXPECT_EQ(form.FindComponent("RPLABEL1235"), many[1233].get());
+}
+
+TEST(ReportNames, UsedNumbersKeepTheirRuns) {
+    TrpUsedNumbers used;
+    int objects[8] = {};
+    EXPECT_EQ(used.LowestFree(1), 1);
+    for (int i = 0; i < 5; ++i)
+        used.Set(&objects[i], i + 1); // 1-5
+    used.Set(&objects[5], 7);
+    EXPECT_EQ(used.LowestFree(1), 6);
+    EXPECT_EQ(used.LowestFree(7), 8);
+    EXPECT_EQ(used.LowestFree(1, &objects[2]), 3); // its own number is free for it
+    used.Set(&objects[6], 3);                      // 3 twice: no longer only its own
+    EXPECT_EQ(used.LowestFree(1, &objects[2]), 6);
+    used.Set(&objects[6], 6); // 1-7 in one run
+    EXPECT_EQ(used.LowestFree(1), 8);
+    used.Remove(&objects[3]); // 4 freed
+    EXPECT_EQ(used.LowestFree(1), 4);
+    EXPECT_EQ(used.LowestFree(5), 8);
+    used.Set(&objects[0], 0); // 1 freed
+    EXPECT_EQ(used.LowestFree(1), 1);
+    EXPECT_EQ(used.LowestFree(2), 4);
 }
 
 TEST(ReportEvents, SubscribersInKeyOrderAndOnlyTheirNumbers) {

@@ -210,6 +210,9 @@ TEST_F(BandSettings, EveryBandSettingEnds) {
             const QJsonObject report = PriceList(columns, group);
             for (const QString& kind : kinds)
                 for (const auto& [key, value] : settings) {
+                    // Only the detail band has a print count (the others' is refused as read).
+                    if (QLatin1String(key) == QLatin1String("printCount") && kind != QLatin1String("detail"))
+                        continue;
                     const std::string what =
                         QStringLiteral("%1 columns, group %2, %3 %4 %5")
                             .arg(columns)
@@ -229,7 +232,8 @@ TEST_F(BandSettings, EveryBandSettingEnds) {
 
 // Reports that once never ended: a group header with a print position above where it starts,
 // a footer that leaves the header no room, a summary (holding a section) and a title told to
-// print twice where they cannot.
+// print twice where they cannot. A print count is the detail band's alone: the last two are
+// refused as they are read, and a definition, which stores no other band's, could never hold it.
 TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
     const QString stopped = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") + GetEngineMessage(44);
     const struct {
@@ -238,8 +242,6 @@ TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
     } cases[] = {
         {"report-group-header-print-position.json", QString()},
         {"report-footer-270mm.json", stopped},
-        {"report-summary-print-count-2.json", stopped},
-        {"report-title-print-count-2.json", stopped},
     };
     for (const auto& c : cases) {
         const QString path = QStringLiteral(ONDA_TEST_DATA "/") + QLatin1String(c.File);
@@ -247,12 +249,30 @@ TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
         ExpectEnded(outcome, c.File);
         EXPECT_EQ(outcome.Error, c.Error) << c.File;
     }
+    const struct {
+        const char* File;
+        const char* Place;
+    } refused[] = {
+        {"report-summary-print-count-2.json", "bands[2].printCount"},
+        {"report-title-print-count-2.json", "bands[0].printCount"},
+    };
+    for (const auto& c : refused) {
+        const QString path = QStringLiteral(ONDA_TEST_DATA "/") + QLatin1String(c.File);
+        try {
+            ReadReportDescription(ReadWholeFile(path, MaxReportDescriptionBytes));
+            ADD_FAILURE() << c.File << " was taken";
+        } catch (const EOndaError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("The report description cannot be read: %1: only the detail "
+                                                      "band has a print count")
+                                           .arg(QLatin1String(c.Place)))
+                << c.File;
+        }
+    }
 }
 
-// The examples with the band settings that once made them run without end (a title or summary
-// told to print again where it cannot, a group footer printed a hundred times in a report whose
-// texts remember the page they first printed on, a title pushed off the page, group headers
-// placed above or below where they start), under each kind of group.
+// The examples with the band settings that once made them run without end (a title pushed off
+// the page, group headers placed above or below where they start) and with their detail band
+// printed many times over, under each kind of group.
 TEST_F(BandSettings, TheExamplesEndWithEveryBandSetting) {
     const struct {
         const char* Example;
@@ -260,12 +280,10 @@ TEST_F(BandSettings, TheExamplesEndWithEveryBandSetting) {
         const char* Key;
         double Value;
     } cases[] = {
-        {"subreports", "summary", "printCount", 2},
-        {"subreports", "header", "printCount", 2},
-        {"barcodes", "title", "printCount", 2},
-        {"quote-demo", "groupFooter", "printCount", 100},
-        {"quote-demo", "groupFooter", "printCount", 260},
-        {"quote-demo", "title", "printCount", 100},
+        {"subreports", "detail", "printCount", 2},
+        {"barcodes", "detail", "printCount", 2},
+        {"quote-demo", "detail", "printCount", 100},
+        {"quote-demo", "detail", "printCount", 260},
         {"quote-demo", "title", "bottomOffset", 260},
         {"quote-demo", "groupHeader", "printPosition", 5},
         {"quote-demo", "groupHeader", "printPosition", 20},

@@ -127,6 +127,10 @@ TEST(ReportDescription, RefusesWhatItCannotTake) {
         {"{\"bands\": [{\"kind\": \"groupHeader\", \"group\": 0}]}", "bands[0].group"},
         {"{\"bands\": [{\"kind\": \"detail\", \"height\": -1}]}", "bands[0].height"},
         {"{\"bands\": [{\"kind\": \"detail\", \"save\": \"yes\"}]}", "bands[0].save"},
+        // Only the detail band has a print count.
+        {"{\"bands\": [{\"kind\": \"summary\", \"printCount\": 2}]}", "bands[0].printCount"},
+        {"{\"bands\": [{\"kind\": \"detail\", \"printCount\": 2}, {\"kind\": \"title\", \"printCount\": 1}]}",
+         "bands[1].printCount"},
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"saveLength\": 40000}]}]}",
          "bands[0].components[0].saveLength"},
         {"{\"bands\": [{\"kind\": \"detail\", \"components\": [{\"class\": \"label\", \"saveOrder\": -2}]}]}",

@@ -116,6 +116,7 @@ int TrpBand::IndexOfObject(const TrpComponent* component) const {
 void TrpBand::AddObject(TrpComponent* component) {
     if (!component || IndexOfObject(component) >= 0) return;
     FObjects.push_back(component);
+    if (FReport) FReport->BandObjectJoined(component);
     if (component->Owner() != Owner()) component->SetOwnerComponent(Owner());
     if (component->IsSavedText()) FSaves.push_back(component);
     if (component->IsVariable()) FVariables.push_back(component);
@@ -128,6 +129,7 @@ void TrpBand::AddObject(TrpComponent* component) {
 
 void TrpBand::RemoveObject(TrpComponent* component) {
     if (!EraseFromList(FObjects, component)) return;
+    if (FReport) FReport->BandObjectLeft(component);
     EraseFromList(FSaves, component);
     EraseFromList(FVariables, component);
     ResetReport();

@@ -357,6 +357,11 @@ TrpCommunicator* TrpComponent::GetCommunicatorParent() const {
     return FBand;
 }
 
+void TrpComponent::UserNameChanged() {
+    TrpPrintable::UserNameChanged();
+    if (FBand && FBand->Report()) FBand->Report()->BandObjectNamed(this);
+}
+
 void TrpComponent::PropertiesToDrawCommand(TrpDrawCommand& command) {
     TrpPrintable::PropertiesToDrawCommand(command);
     command.Band = FBand;

@@ -140,6 +140,8 @@ public:
     void PropertiesToDrawCommand(TrpDrawCommand& command) override;
     void Notify(TrpCommunicator* sender, int operation) override;
     TrpCommunicator* GetCommunicatorParent() const override;
+    // The band's report files the object under its new user name.
+    void UserNameChanged() override;
 
 protected:
     // The report's Reset through the band.

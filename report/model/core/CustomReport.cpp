@@ -12,6 +12,7 @@
 #include "SubReport.h"
 #include "UIServices.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +78,8 @@ TrpBand* TrpCustomReport::GetBand(int kind, int groupIndex) const {
 void TrpCustomReport::AddBand(TrpBand* band) {
     if (!band || IndexOfBand(band) >= 0) return;
     FBands.push_back(band);
+    FObjectNames.reset();
+    FLookAheadsDropped = false;
     band->StoreReport(this);
     if (band->Owner() != Owner()) band->SetOwnerComponent(Owner());
     SortBands();
@@ -86,6 +89,7 @@ void TrpCustomReport::AddBand(TrpBand* band) {
 
 void TrpCustomReport::RemoveBand(TrpBand* band) {
     if (!EraseFromList(FBands, band)) return;
+    FObjectNames.reset();
     if (band->Report() == this) band->StoreReport(nullptr);
     SortBands();
     if ((DesignState() & dsDesigning) && !IsReading() && !FDestroying)
@@ -138,6 +142,7 @@ void TrpCustomReport::CreateDefaultBands() {
 }
 
 void TrpCustomReport::FreeBandsAndGroups() {
+    FObjectNames.reset();
     while (!FBands.empty()) {
         TrpBand* band = FBands.back();
         // A group band goes with its group.
@@ -477,6 +482,7 @@ void TrpCustomReport::NotifyBandsPageEnd() {
 }
 
 void TrpCustomReport::PrepareGeneration() {
+    FLookAheadsDropped = false;
     for (TrpBand* band : FBands)
         band->StartGeneration();
     for (TrpGroup* group : FGroups)
@@ -498,8 +504,10 @@ void TrpCustomReport::EndGeneration() {
 }
 
 void TrpCustomReport::ResetLookAheads() {
+    if (FLookAheadsDropped) return;
     for (TrpBand* band : FBands)
         band->ResetLookAheads();
+    FLookAheadsDropped = true;
 }
 
 void TrpCustomReport::HandlePrintException(const std::exception& error) {
@@ -690,44 +698,118 @@ TrpCommunicator* TrpCustomReport::FindOutlineParent(TrpCommunicator* start, TrpC
 
 // ---- Names, owner, copying
 
+namespace {
+
+// The number a band object's user name carries after its class's base ("Label12": 12); 0 for
+// none.
+qint64 UserNameNumber(const QString& name, const QString& base) {
+    if (!name.startsWith(base, Qt::CaseInsensitive)) return 0;
+    const QString rest = name.mid(base.size());
+    bool isNumber = false;
+    const int number = rest.toInt(&isNumber);
+    return isNumber && number > 0 && !rest.startsWith(QLatin1Char('+')) ? number : 0;
+}
+
+} // namespace
+
+struct TrpCustomReport::TObjectNames {
+    // The band objects by their user names, case folded, and the key each is filed under.
+    QMultiHash<QString, TrpComponent*> ByUserName;
+    std::unordered_map<const TrpComponent*, QString> Keys;
+    // Per class, made with the first name asked for one of it.
+    struct TClassNumbers {
+        QString Base;
+        TrpUsedNumbers Numbers;
+    };
+    std::map<QString, TClassNumbers> Numbers;
+
+    void Name(TrpComponent* object) {
+        Forget(object);
+        const QString key = object->UserName().toCaseFolded();
+        if (!key.isEmpty()) ByUserName.insert(key, object);
+        Keys.emplace(object, key);
+        if (const auto it = Numbers.find(object->ClassName()); it != Numbers.end())
+            it->second.Numbers.Set(object, UserNameNumber(object->UserName(), it->second.Base));
+    }
+    void Forget(TrpComponent* object) {
+        const auto it = Keys.find(object);
+        if (it == Keys.end()) return;
+        if (!it->second.isEmpty()) ByUserName.remove(it->second, object);
+        Keys.erase(it);
+        // Whatever class it was filed under (one that is being freed no longer tells its own).
+        for (auto& [className, numbers] : Numbers)
+            numbers.Numbers.Remove(object);
+    }
+};
+
+TrpCustomReport::TObjectNames& TrpCustomReport::ObjectNames() const {
+    if (!FObjectNames) {
+        FObjectNames = std::make_unique<TObjectNames>();
+        for (const TrpBand* band : FBands)
+            for (int i = 0; i < band->ObjectCount(); ++i)
+                FObjectNames->Name(band->Objects(i));
+    }
+    return *FObjectNames;
+}
+
+void TrpCustomReport::BandObjectJoined(TrpComponent* object) {
+    if (FLookAheadsDropped) object->ResetLookAhead();
+    BandObjectNamed(object);
+}
+
+void TrpCustomReport::BandObjectNamed(TrpComponent* object) {
+    if (FObjectNames) FObjectNames->Name(object);
+}
+
+void TrpCustomReport::BandObjectLeft(TrpComponent* object) {
+    if (FObjectNames) FObjectNames->Forget(object);
+}
+
 QString TrpCustomReport::MakeUniqueUserName(const TrpCommunicator* object) const {
     if (dynamic_cast<const TrpBand*>(object)) return object->UserName();
     const QString base = object->UserNameBase();
-    QStringList numbers;
-    for (const TrpBand* band : FBands)
-        for (int i = 0; i < band->ObjectCount(); ++i) {
-            const TrpComponent* other = band->Objects(i);
-            if (other == object || other->ClassName() != object->ClassName()) continue;
-            const QString name = other->UserName();
-            if (!name.startsWith(base, Qt::CaseInsensitive)) continue;
-            bool isNumber = false;
-            const int number = name.mid(base.size()).toInt(&isNumber);
-            if (isNumber && number > 0 && !name.mid(base.size()).startsWith(QLatin1Char('+')))
-                numbers.append(QString::number(number));
-        }
+    TObjectNames& names = ObjectNames();
+    auto numbers = names.Numbers.find(object->ClassName());
+    if (numbers == names.Numbers.end()) {
+        numbers = names.Numbers.emplace(object->ClassName(), TObjectNames::TClassNumbers{base, {}}).first;
+        for (const TrpBand* band : FBands)
+            for (int i = 0; i < band->ObjectCount(); ++i) {
+                const TrpComponent* other = band->Objects(i);
+                if (other->ClassName() == object->ClassName())
+                    numbers->second.Numbers.Set(other, UserNameNumber(other->UserName(), base));
+            }
+    }
     // A number whose name another object of the report holds already is passed over.
-    for (;;) {
-        const QString name = base + QString::number(GetLowestFreeNumber(numbers));
+    for (qint64 from = 1;;) {
+        const qint64 n = numbers->second.Numbers.LowestFree(from, object);
+        const QString name = base + QString::number(n);
         const TrpCommunicator* holder = FindUserName(name);
         if (!holder || holder == object) return name;
-        numbers.append(QString::number(GetLowestFreeNumber(numbers)));
+        from = n + 1;
     }
 }
 
 TrpCommunicator* TrpCustomReport::FindUserName(const QString& name) const {
     auto same = [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
     if (same(UserName())) return const_cast<TrpCustomReport*>(this);
+    // The band objects of that name, found by it.
+    std::vector<TrpComponent*> objects;
+    const auto [first, last] = ObjectNames().ByUserName.equal_range(name.toCaseFolded());
+    for (auto it = first; it != last; ++it)
+        if (same(it.value()->UserName())) objects.push_back(it.value());
     for (TrpBand* band : FBands) {
         if (same(band->UserName())) return band;
-        for (int i = 0; i < band->ObjectCount(); ++i)
-            if (same(band->Objects(i)->UserName())) return band->Objects(i);
+        TrpComponent* firstInBand = nullptr;
+        for (TrpComponent* object : objects)
+            if (object->Band() == band &&
+                (!firstInBand || band->IndexOfObject(object) < band->IndexOfObject(firstInBand)))
+                firstInBand = object;
+        if (firstInBand) return firstInBand;
     }
     for (TrpGroup* group : FGroups)
         if (same(group->UserName())) return group;
     if (!Owner()) return nullptr;
-    for (int i = 0; i < Owner()->ComponentCount(); ++i) {
-        TrpCommunicator* component = Owner()->Component(i);
-        if (!same(component->UserName())) continue;
+    for (TrpCommunicator* component : Owner()->ComponentsWithUserName(name)) {
         // Bands, band objects and groups count only in their own report.
         if (dynamic_cast<TrpBand*>(component) || dynamic_cast<TrpComponent*>(component) ||
             dynamic_cast<TrpGroup*>(component))
@@ -881,6 +963,7 @@ void TrpCustomReport::TakeOver(TrpRelative* other) {
         OnStartPage = source->OnStartPage;
         OnStartSecondPass = source->OnStartSecondPass;
         FreeBandsAndGroups();
+        source->FObjectNames.reset();
         // The bands, last to first; a group band moves with its group.
         while (!source->FBands.empty()) {
             TrpBand* band = source->FBands.back();

@@ -337,6 +337,12 @@ public:
     // Without regard to case: the report, each band and its objects, the groups, then the
     // owner's components that are not another report's bands, objects or groups.
     TrpCommunicator* FindUserName(const QString& name) const override;
+    // A band object of the report joined it, changed its user name or left (told by its band
+    // and by the object), for the look-ups of the two above; one that joins drops its look-ahead
+    // when the others' are dropped.
+    void BandObjectJoined(TrpComponent* object);
+    void BandObjectNamed(TrpComponent* object);
+    void BandObjectLeft(TrpComponent* object);
     // At design time the groups and band objects whose component names begin with the old
     // report name take the new one in its place; the designer is told (1124).
     bool SetName(const QString& name) override;
@@ -377,6 +383,16 @@ private:
     std::vector<TrpReportModule*> FOwnedModules; // read with the definition, among FModules
     // The modules: the owned ones freed, the others detached (they stay with their makers).
     void ReleaseReportModules();
+    // The band objects by user name and, per class, by the number after the class's user name
+    // base: made with the first look-up, kept as objects join, leave and are renamed, made again
+    // when the bands change.
+    struct TObjectNames;
+    TObjectNames& ObjectNames() const;
+    mutable std::unique_ptr<TObjectNames> FObjectNames;
+    // No band object holds a look-ahead: ResetLookAheads dropped them all, and no generation
+    // started since (every change of the report resets it, so the objects are not all visited
+    // again each time).
+    bool FLookAheadsDropped = false;
     std::vector<TrpBand*> FBands;   // sorted; owned except the group bands
     std::vector<TrpGroup*> FGroups; // owned
     std::vector<TrpCacheManager*> FCacheManagers;

@@ -680,6 +680,46 @@ TEST_F(ReportModel, NewNamesFillTheLowestFreeNumber) {
     }
 }
 
+// The names a new label takes follow the report as its labels are freed, renamed, moved to
+// another report and to another band, and as the report's bands change.
+TEST_F(ReportModel, NewNamesFollowTheLabelsAsTheyGoAndChange) {
+    TrpOwner form;
+    TTestReport report(*Printers, &form);
+    TTestReport other(*Printers, &form);
+    auto* detail = AddBand<TrpDetailBand>(report);
+    auto* otherDetail = AddBand<TrpDetailBand>(other);
+    std::vector<TrpComponent*> labels;
+    for (int i = 0; i < 5; ++i)
+        labels.push_back(Place(detail)); // Label1 ... Label5
+    ASSERT_EQ(labels[4]->UserName(), "Label5");
+    const auto next = [&](TrpBand* band) {
+        TrpComponent* added = Place(band);
+        const QString name = added->UserName();
+        delete added;
+        return name;
+    };
+    EXPECT_EQ(next(detail), "Label6");
+    delete labels[1];
+    EXPECT_EQ(next(detail), "Label2");
+    labels[2]->SetUserName("Total");
+    EXPECT_EQ(next(detail), "Label2"); // 2 and 3 are free: the lowest
+    Place(detail);                     // Label2
+    EXPECT_EQ(next(detail), "Label3");
+    labels[0]->SetBand(otherDetail); // Label1 goes to the other report, where it is the first
+    EXPECT_EQ(labels[0]->UserName(), "Label1");
+    EXPECT_EQ(next(otherDetail), "Label2");
+    EXPECT_EQ(next(detail), "Label1");
+    EXPECT_EQ(report.FindUserName("label1"), nullptr);
+    EXPECT_EQ(other.FindUserName("label1"), labels[0]);
+    // A label moved to another band of the report keeps its number taken.
+    auto* header = AddBand<TrpHeaderBand>(report);
+    labels[3]->SetBand(header);
+    EXPECT_EQ(report.FindUserName("LABEL4"), labels[3]);
+    EXPECT_EQ(next(header), "Label1");
+    labels[0]->SetBand(detail);
+    EXPECT_EQ(next(header), "Label3");
+}
+
 TEST_F(ReportModel, UserNamesAreUniqueInTheReport) {
     TTestReport report(*Printers, &Form);
     auto* detail = AddBand<TrpDetailBand>(report);
@@ -1286,6 +1326,16 @@ TEST_F(ReportModel, GenerationHooksReachEveryObjectAndGroup) {
     for (TRecordingText* text : {inDetail, inGroup})
         EXPECT_EQ(text->Log, QStringList({"start", "look-ahead", "end"}));
     EXPECT_EQ(counter.Count(evGenerationStart), 1);
+    // Dropped once, the look-aheads are dropped again only after another generation started; an
+    // object that joins meanwhile drops its own.
+    report.ResetLookAheads();
+    EXPECT_EQ(inDetail->Log.size(), 3);
+    auto* joined = Place<TRecordingText>(detail);
+    EXPECT_EQ(joined->Log, QStringList{"look-ahead"});
+    report.PrepareGeneration();
+    report.ResetLookAheads();
+    EXPECT_EQ(inDetail->Log, QStringList({"start", "look-ahead", "end", "start", "look-ahead"}));
+    EXPECT_EQ(joined->Log, QStringList({"look-ahead", "start", "look-ahead"}));
     // The kept-together group has its cache, which the report clears with its own.
     ASSERT_NE(group->CacheManager(), nullptr);
     EXPECT_EQ(group->CacheManager()->Report(), &report);

@@ -119,8 +119,9 @@ bool TrpBandEngine::Done() const {
 }
 
 QString TrpBandEngine::NoProgressText() {
-    return QStringLiteral("TrpBandEngine.Generate: The band repeats on its page without taking room or moving "
-                          "the data; it would print without end.");
+    return QStringLiteral(
+        "TrpBandEngine.Generate: The band repeats on its page without taking room or moving "
+        "the data; it would print without end.");
 }
 
 int TrpBandEngine::Generate() {

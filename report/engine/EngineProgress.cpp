@@ -51,7 +51,8 @@ void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
 void PutPosition(QByteArray& state, const TrpPipelinePosition& position) {
     PutNumber(state, position.TraversalCount);
     PutNumber(state, position.RecordNo);
-    PutNumber(state, (position.FirstRecord ? 1 : 0) | (position.LastRecord ? 2 : 0) | (position.NoRecords ? 4 : 0));
+    PutNumber(state,
+              (position.FirstRecord ? 1 : 0) | (position.LastRecord ? 2 : 0) | (position.NoRecords ? 4 : 0));
 }
 
 // The object's cache record, written aside (a buffer open for reading and writing, emptied

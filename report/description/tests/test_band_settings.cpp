@@ -348,15 +348,24 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
         QJsonArray rows;
         for (int i = 0; i < n; ++i)
             rows.append(QJsonArray{QStringLiteral("b%1").arg(i)});
-        QJsonArray childBands{QJsonObject{
-            {"kind", "detail"},
-            {"height", 6},
-            {"components", QJsonArray{QJsonObject{
-                               {"class", "dbText"}, {"field", "B"}, {"left", 0}, {"top", 0}, {"width", 40}, {"height", 5}}}}}};
+        QJsonArray childBands{QJsonObject{{"kind", "detail"},
+                                          {"height", 6},
+                                          {"components", QJsonArray{QJsonObject{{"class", "dbText"},
+                                                                                {"field", "B"},
+                                                                                {"left", 0},
+                                                                                {"top", 0},
+                                                                                {"width", 40},
+                                                                                {"height", 5}}}}}};
         if (behavior == QLatin1String("section")) childBands.prepend(Band(QStringLiteral("header"), 8));
         const QJsonObject sub{
-            {"class", "subReport"}, {"printBehavior", behavior}, {"left", 0}, {"top", 6}, {"width", 180}, {"height", 10},
-            {"report", QJsonObject{{"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "B"}}}}, {"rows", rows}}},
+            {"class", "subReport"},
+            {"printBehavior", behavior},
+            {"left", 0},
+            {"top", 6},
+            {"width", 180},
+            {"height", 10},
+            {"report", QJsonObject{{"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "B"}}}},
+                                                        {"rows", rows}}},
                                    {"bands", childBands}}}};
         QJsonArray bands{Band(QStringLiteral("header"), 10), Band(QStringLiteral("detail"), 20),
                          Band(QStringLiteral("footer"), 10)};
@@ -369,10 +378,10 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
             bands[1] = holder;
         else
             bands.insert(at, holder);
-        const QJsonObject report{
-            {"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
-            {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}}, {"rows", QJsonArray{QJsonArray{"r0"}}}}},
-            {"bands", bands}};
+        const QJsonObject report{{"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
+                                 {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
+                                                      {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+                                 {"bands", bands}};
         return QJsonDocument(report).toJson(QJsonDocument::Compact);
     };
     // The texts printed that match, each once.
@@ -407,9 +416,9 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
 
     // The example's first order with 150 items.
     const QString folder = QStringLiteral(ONDA_REPORTS_DIR);
-    QJsonObject orders =
-        QJsonDocument::fromJson(ReadWholeFile(folder + QStringLiteral("/subreports.json"), MaxReportDescriptionBytes))
-            .object();
+    QJsonObject orders = QJsonDocument::fromJson(ReadWholeFile(folder + QStringLiteral("/subreports.json"),
+                                                               MaxReportDescriptionBytes))
+                             .object();
     QJsonArray bands = orders.value(QStringLiteral("bands")).toArray();
     QJsonObject detail = bands[1].toObject();
     QJsonArray components = detail.value(QStringLiteral("components")).toArray();
@@ -436,15 +445,26 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
     bands[1] = detail;
     orders.insert(QStringLiteral("bands"), bands);
     const QRegularExpression code(QStringLiteral("^%1$").arg(QRegularExpression::escape(firstCode)));
-    const int before = int(printed(Run(ReadWholeFile(folder + QStringLiteral("/subreports.json"),
-                                                     MaxReportDescriptionBytes),
-                                       folder),
-                                   code)
-                               .size());
+    const int before =
+        int(printed(Run(ReadWholeFile(folder + QStringLiteral("/subreports.json"), MaxReportDescriptionBytes),
+                        folder),
+                    code)
+                .size());
     const TOutcome many = Run(QJsonDocument(orders).toJson(QJsonDocument::Compact), folder);
     ExpectEnded(many, "subreports example, 150 items");
     EXPECT_TRUE(many.Error.isEmpty()) << many.Error.toStdString();
     EXPECT_EQ(printed(many, code).size(), before + 149);
+
+    // Groups of 100 rows kept together, each longer than a page.
+    QJsonArray groupRows;
+    for (int i = 0; i < 300; ++i)
+        groupRows.append(QJsonArray{QStringLiteral("C%1").arg(i / 100), QStringLiteral("b%1").arg(i)});
+    QJsonObject kept = PriceList(1, QJsonObject{{"field", "CAT"}, {"keepTogether", true}});
+    kept.insert(QStringLiteral("data"), QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "CAT"}},
+                                                                          QJsonObject{{"name", "ITEM"}}}},
+                                                    {"rows", groupRows}});
+    expectAll(Run(QJsonDocument(kept).toJson(QJsonDocument::Compact)), 300,
+              "groups of 100 rows kept together");
 
     // A memo of 2,000 lines in the detail band.
     QJsonArray lines;
@@ -452,7 +472,8 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
         lines.append(QStringLiteral("m%1").arg(i));
     const QJsonObject memoReport{
         {"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
-        {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}}, {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+        {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
+                             {"rows", QJsonArray{QJsonArray{"r0"}}}}},
         {"bands", QJsonArray{Band(QStringLiteral("header"), 10),
                              QJsonObject{{"kind", "detail"},
                                          {"height", 10},

@@ -491,7 +491,8 @@ TEST_F(DescribedReports, SearchCriteriaChooseTheRows) {
 // for ever on one page, and the report stops with a text that says so.
 TEST_F(DescribedReports, ABandThatCannotProgressStops) {
     const TTestGuiApplication app; // a rich text is laid out with real fonts
-    const QString repeats = QStringLiteral("Cannot generate report.\r\n\r\n") + TrpBandEngine::NoProgressText();
+    const QString repeats =
+        QStringLiteral("Cannot generate report.\r\n\r\n") + TrpBandEngine::NoProgressText();
     const QString rows = QStringLiteral(R"("data": {"fields": [{"name": "A"}], "rows": [["1"], ["2"], ["3"]]},)");
     const struct {
         QString Json;

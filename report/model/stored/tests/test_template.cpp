@@ -8,8 +8,8 @@
 
 #include "Band.h"
 #include "Definition.h"
-#include "JITPipeline.h"
 #include "Group.h"
+#include "JITPipeline.h"
 #include "ModelReflection.h"
 #include "Reflection.h"
 #include "Report.h"
@@ -17,8 +17,8 @@
 #include "ReportForms.h"
 #include "SubReport.h"
 #include "Template.h"
-#include "TextComponents.h"
 #include "TemplateListKit.h"
+#include "TextComponents.h"
 
 #include "FileAccess.h"
 

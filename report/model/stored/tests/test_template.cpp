@@ -569,6 +569,22 @@ TEST_F(Templates, AChainOfTemplatesThatComesBackEndsWithTheLoadError) {
     for (int i = 0; i < 2; ++i)
         LoadReportDefinitionFile(*again, Dir.filePath(QStringLiteral("main-chain.rtm")), {&Rows.Pipeline});
     EXPECT_EQ(labels(*again, 0), (QStringList{">chain", ">>plain"}));
+    // A template picked among a pipeline's records (as the template dialog opens one) whose child
+    // report leads into the loop.
+    TTemplateList records({QStringLiteral("Main")},
+                          {ReadWholeFile(Dir.filePath(QStringLiteral("main-a.rtm")), 1 << 20)});
+    auto picked = Target(QString());
+    picked->Template().SaveTo = stDatabase;
+    picked->Template().DatabaseSettings = {&records.Pipeline, QStringLiteral("Main"), QStringLiteral("NAME"),
+                                           QStringLiteral("BODY")};
+    try {
+        picked->Template().Load();
+        ADD_FAILURE() << "loaded";
+    } catch (const ETemplateLoadError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Main: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(file("./a.rtm"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(picked->DesignState() & dsLoadingTemplate);
 }
 
 // The record of a template in a pipeline is found by the handlers when they are set (the second

@@ -154,7 +154,7 @@ private:
     void StartProgressWatch();
     // After a band's Generate: a band of the body (list) that placed a cycle, unless it is a
     // group header band repeating its run's header (reprint), is progress; a band that found no
-    // room before one was placed is noted as too high for the page.
+    // room at all is noted as too high for the page.
     void NoteBandGenerated(TrpCustomBand* band, int list, bool reprint);
     // The state the page ends in, taken where the page cache keeps it for the next page.
     void NotePageEndState();
@@ -261,7 +261,7 @@ private:
     // progress and the page last watched.
     QByteArray FPageDataMark;
     bool FBodyBandPlaced = false;
-    // A band found no room on the page before a band of the body was placed.
+    // A band found no room at all on the page.
     bool FBandFoundNoRoom = false;
     bool FPageMoved = false;
     QByteArray FPageEndState;

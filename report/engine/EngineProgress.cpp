@@ -3,9 +3,9 @@
 // it places a band of the body (title, group header of a break, detail, group footer, summary)
 // and ends in a state no page ended in since the data last moved. Two pages running that do
 // not move on end the run through the report's print-error handling, which a background job
-// and the preview receive as any print error: with engine text 44 when a band found no room on
-// a page that held nothing of the body yet (it is higher than the page leaves it),
-// else with a text that says the pages only repeat (NoProgressText).
+// and the preview receive as any print error: with engine text 44 when a band found no room at
+// all on the last of them (it is higher than the pages leave it), else with a text that says
+// the pages only repeat (NoProgressText).
 //
 // The state compared is what the next page begins from: the engine's position and the page
 // state of every band, group and stretching component (as the page cache keeps it: where a
@@ -121,11 +121,11 @@ void TrpEngine::StartProgressWatch() {
 }
 
 void TrpEngine::NoteBandGenerated(TrpCustomBand* band, int list, bool reprint) {
-    if (FBodyBandPlaced || reprint) return;
     if (band->Count() == 0) {
         if (band->OutOfSpace()) FBandFoundNoRoom = true;
         return;
     }
+    if (FBodyBandPlaced || reprint) return;
     FBodyBandPlaced = list == blTitle || list == blGroupHeader || list == blDetail || list == blGroupFooter ||
                       list == blSummary;
 }
@@ -146,10 +146,9 @@ void TrpEngine::CheckPageProgress() {
     FStalledPages = stalled ? FStalledPages + 1 : 0;
     if (FStalledPages < 2 || LastBandGenerated) return;
     FStalledPages = 0;
-    // A band that finds no room on a page holding nothing of the body yet is higher than the
-    // page leaves it; otherwise nothing is too high, the pages only repeat.
-    const bool tooHigh = !FBodyBandPlaced && FBandFoundNoRoom;
-    Report()->HandlePrintException(EPrintError(tooHigh ? GetEngineMessage(44) : NoProgressText()));
+    // A band that found no room at all on a page that moved nothing on is higher than the pages
+    // leave it; otherwise nothing is too high, the pages only repeat.
+    Report()->HandlePrintException(EPrintError(FBandFoundNoRoom ? GetEngineMessage(44) : NoProgressText()));
 }
 
 QByteArray TrpEngine::DataMark() const {

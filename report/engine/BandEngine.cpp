@@ -118,6 +118,12 @@ bool TrpBandEngine::Done() const {
     return (FBand->GetBandKind() & engine->PrintableKinds()) == 0;
 }
 
+QString TrpBandEngine::NoProgressText() {
+    return QStringLiteral(
+        "TrpBandEngine.Generate: The band repeats on its page without taking room or moving "
+        "the data; it would print without end.");
+}
+
 int TrpBandEngine::Generate() {
     // A print error leaves the loop by exception: the band is no longer generating then either.
     struct TGenerating {
@@ -131,7 +137,7 @@ int TrpBandEngine::Generate() {
     SpaceUsed = 0;
     // A band that repeats while it is allowed (the detail band) but takes no room and moves no
     // data would repeat for ever on the same page: once more cycles than a record prints bands
-    // have passed without either, the report stops as for a page that never ends.
+    // have passed without either, the report stops with a text that says so.
     const int stallLimit = (FDetail ? std::max(1, FDetail->BandsPerRecord()) : 1) + 1;
     int stalled = 0;
     while (!Done()) {
@@ -141,7 +147,7 @@ int TrpBandEngine::Generate() {
         const bool progressed = SpaceUsed > 0 || OutOfSpace || GenerationComplete || !(DataPosition(*engine) == before);
         stalled = progressed ? 0 : stalled + 1;
         if (stalled > stallLimit && FBand->PrintRepeat() == prWhileAllowed && !Done())
-            FBand->Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
+            FBand->Report()->HandlePrintException(EPrintError(NoProgressText()));
     }
     return FinishGenerate();
 }

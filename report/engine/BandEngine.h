@@ -46,6 +46,8 @@ public:
     ~TrpBandEngine() override;
 
     QString ClassName() const override { return QStringLiteral("TrpBandEngine"); }
+    // The text a run ends with when a band repeats on its page without end.
+    static QString NoProgressText();
 
     // ---- The steps of a generation (each overridable) ----
     // Moves the band to its PrintPosition when it has one; may break the page once to reach it.

@@ -142,18 +142,25 @@ private:
     void ProcessMessages();
 
     // ---- Pages that could never end (EngineProgress.cpp) ----
+public:
+    // The text a run ends with when its pages stop moving on: nothing in it is too tall, the
+    // same pages would only be made again without end.
+    static QString NoProgressText();
+
+private:
     // A run starts watching afresh.
     void ResetProgressWatch();
     // The page begins: where the data stand, no band of the body placed yet.
     void StartProgressWatch();
     // After a band's Generate: a band of the body (list) that placed a cycle, unless it is a
-    // group header band repeating its run's header (reprint), is progress.
+    // group header band repeating its run's header (reprint), is progress; a band that found no
+    // room at all is noted as too high for the page.
     void NoteBandGenerated(TrpCustomBand* band, int list, bool reprint);
     // The state the page ends in, taken where the page cache keeps it for the next page.
     void NotePageEndState();
     // Two pages running that made no progress (none placed a band of the body, or each ended in
     // a state an earlier page ended in, with the data where they were) would repeat for ever:
-    // generation stops through the report's print-error handling (text 44).
+    // generation stops through the report's print-error handling (NoProgressText).
     void CheckPageProgress();
     // Where the data stand: the master and detail records, the end of the data.
     QByteArray DataMark() const;
@@ -162,7 +169,9 @@ private:
     // without the page numbers, run counters and values that change on every page whether or
     // not it moves on.
     QByteArray ProgressState();
-    void WriteProgressState(QByteArray& state) const;
+    // This engine's part of it; a subreport's engine (nested) gives where its pipelines stood
+    // at the end of its own last page.
+    void WriteProgressState(QByteArray& state, bool nested) const;
 
     // ---- Top-to-bottom columns (EngineColumns.cpp) ----
     void InitColumns();
@@ -252,6 +261,8 @@ private:
     // progress and the page last watched.
     QByteArray FPageDataMark;
     bool FBodyBandPlaced = false;
+    // A band found no room at all on the page.
+    bool FBandFoundNoRoom = false;
     bool FPageMoved = false;
     QByteArray FPageEndState;
     QSet<QByteArray> FEndStates;

@@ -2,14 +2,18 @@
 // for ever (and fill the page cache while it does). A page moves on when the data move, or when
 // it places a band of the body (title, group header of a break, detail, group footer, summary)
 // and ends in a state no page ended in since the data last moved. Two pages running that do
-// not move on end the run with the engine's text 44 through the report's print-error handling,
-// which a background job and the preview receive as any print error.
+// not move on end the run through the report's print-error handling, which a background job
+// and the preview receive as any print error: with engine text 44 when a band found no room at
+// all on the last of them (it is higher than the pages leave it), else with a text that says
+// the pages only repeat (NoProgressText).
 //
 // The state compared is what the next page begins from: the engine's position and the page
 // state of every band, group and stretching component (as the page cache keeps it: where a
-// memo, a rich text or a region goes on), the subreports' reports included, without the page
-// numbers, run counters and values that change on every page whether or not it moves on. Only
-// hashes of the states are kept, and only since the data last moved.
+// memo, a rich text or a region goes on), and the same of every report of the run, the
+// subreports' reports (where their pipelines stood at the end of their own last page) and their
+// bands and components: a page moves on when any of them does. The page numbers, run counters
+// and values that change on every page whether or not it moves on are left out. Only hashes of
+// the states are kept, and only since the data last moved.
 
 #include "Engine.h"
 
@@ -41,6 +45,14 @@ void PutPipeline(QByteArray& state, const TrpDataPipeline* pipeline) {
     PutNumber(state, (pipeline->HasState(psFirstRecord) ? 1 : 0) |
                          (pipeline->HasState(psLastRecord) ? 2 : 0) |
                          (pipeline->HasState(psNoRecords) ? 4 : 0));
+}
+
+// Where a pipeline stood when its engine last saved its position.
+void PutPosition(QByteArray& state, const TrpPipelinePosition& position) {
+    PutNumber(state, position.TraversalCount);
+    PutNumber(state, position.RecordNo);
+    PutNumber(state,
+              (position.FirstRecord ? 1 : 0) | (position.LastRecord ? 2 : 0) | (position.NoRecords ? 4 : 0));
 }
 
 // The object's cache record, written aside (a buffer open for reading and writing, emptied
@@ -82,12 +94,17 @@ TProgressPart ProgressPartOf(const TrpCacheable& object) {
 
 } // namespace
 
+QString TrpEngine::NoProgressText() {
+    return QStringLiteral("TrpEngine.GeneratePage: Two pages running moved nothing on; the report would make "
+                          "pages without end.");
+}
+
 void TrpEngine::ResetProgressWatch() {
     FEndStates.clear();
     FStalledPages = 0;
     FWatchedPage = 0;
     FPageEndState.clear();
-    FBodyBandPlaced = false;
+    FBodyBandPlaced = FBandFoundNoRoom = false;
 }
 
 void TrpEngine::StartProgressWatch() {
@@ -99,12 +116,16 @@ void TrpEngine::StartProgressWatch() {
     }
     FWatchedPage = AbsolutePageNo;
     FPageDataMark = DataMark();
-    FBodyBandPlaced = false;
+    FBodyBandPlaced = FBandFoundNoRoom = false;
     FPageEndState.clear();
 }
 
 void TrpEngine::NoteBandGenerated(TrpCustomBand* band, int list, bool reprint) {
-    if (FBodyBandPlaced || reprint || band->Count() == 0) return;
+    if (band->Count() == 0) {
+        if (band->OutOfSpace()) FBandFoundNoRoom = true;
+        return;
+    }
+    if (FBodyBandPlaced || reprint) return;
     FBodyBandPlaced = list == blTitle || list == blGroupHeader || list == blDetail || list == blGroupFooter ||
                       list == blSummary;
 }
@@ -125,7 +146,9 @@ void TrpEngine::CheckPageProgress() {
     FStalledPages = stalled ? FStalledPages + 1 : 0;
     if (FStalledPages < 2 || LastBandGenerated) return;
     FStalledPages = 0;
-    Report()->HandlePrintException(EPrintError(GetEngineMessage(44)));
+    // A band that found no room at all on a page that moved nothing on is higher than the pages
+    // leave it; otherwise nothing is too high, the pages only repeat.
+    Report()->HandlePrintException(EPrintError(FBandFoundNoRoom ? GetEngineMessage(44) : NoProgressText()));
 }
 
 QByteArray TrpEngine::DataMark() const {
@@ -136,8 +159,16 @@ QByteArray TrpEngine::DataMark() const {
     return mark;
 }
 
-void TrpEngine::WriteProgressState(QByteArray& state) const {
-    state.append(DataMark());
+void TrpEngine::WriteProgressState(QByteArray& state, bool nested) const {
+    if (nested) {
+        // A subreport's engine goes on from the positions it saved at the end of its own page:
+        // between its pages its pipeline is read and moved as the report holding it goes on.
+        PutPosition(state, FSavedMasterPosition);
+        PutPosition(state, FSavedDetailPosition);
+        PutNumber(state, AllDataTraversed);
+    } else {
+        state.append(DataMark());
+    }
     for (qint64 value : {qint64(FBandListIndex), qint64(FBandIndex), qint64(LastBandGenerated),
                          qint64(AdvanceRecord), qint64(CalcsOutOfSync), qint64(FAllColumnsStarted),
                          qint64(PrintableKinds()), qint64(GenerationState() & ~(gsFirstPass | gsSecondPass))})
@@ -146,7 +177,7 @@ void TrpEngine::WriteProgressState(QByteArray& state) const {
 
 QByteArray TrpEngine::ProgressState() {
     QByteArray state;
-    WriteProgressState(state);
+    WriteProgressState(state, false);
     std::vector<TrpCacheable*> cacheables;
     Report()->AddCacheables(cacheables);
     QBuffer aside;
@@ -159,7 +190,7 @@ QByteArray TrpEngine::ProgressState() {
         if (added) known->second = ProgressPartOf(*object);
         switch (known->second) {
         case TProgressPart::EngineState:
-            dynamic_cast<const TrpEngine&>(*object).WriteProgressState(state);
+            dynamic_cast<const TrpEngine&>(*object).WriteProgressState(state, true);
             break;
         case TProgressPart::GroupState: {
             // Without its page range and break number.

@@ -309,6 +309,10 @@ void TrpProducer::PrintToScreen() {
     FPreviewForm->ShowModalAndStart([this, &error] {
         try {
             PrintToDevices();
+        } catch (const std::exception& failure) {
+            error = std::current_exception();
+            const auto* known = dynamic_cast<const EOndaError*>(&failure);
+            FPreviewForm->StartFailed(known ? known->Message() : QString::fromUtf8(failure.what()));
         } catch (...) {
             error = std::current_exception();
         }

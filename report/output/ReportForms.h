@@ -93,6 +93,9 @@ public:
     bool TakeDocumentName = false;
     virtual void ShowModalAndStart(std::function<void()> start) = 0;
     virtual void Show() = 0;
+    // The start of a modal preview failed with this text (the producer passes the error on
+    // once the window has closed): a previewer may show it while it is open.
+    virtual void StartFailed(const QString& message) { (void)message; }
 };
 
 // The position dialog of a report component: it edits the values in Units and applies them

@@ -2,6 +2,7 @@
 
 #include "EngineTexts.h"
 #include "Producer.h"
+#include "UIServices.h"
 
 TrpPrintPreviewModel::TrpPrintPreviewModel(TrpViewer* viewer) {
     FStatusBar.Panels.push_back({QString(), 275, true});
@@ -39,6 +40,10 @@ void TrpPrintPreviewModel::Start(const std::function<void()>& start) {
         }
     } end{*this};
     if (start) start();
+}
+
+void TrpPrintPreviewModel::ShowStartError(const QString& message) {
+    UIServices().MessageBox(TMsgKind::Error, QString(), message, TMsgButtons::Ok);
 }
 
 void TrpPrintPreviewModel::Finish() {

@@ -30,6 +30,9 @@ public:
     void AttachReport(TrpProducer* report);
     // Runs the making of the report's pages (the producer's start).
     void Start(const std::function<void()>& start);
+    // The making of the pages failed: the text is shown as the application shows errors, the
+    // preview staying open (as when a page asked for later fails).
+    static void ShowStartError(const QString& message);
     // The preview ends: the controller lets go of the report.
     void Finish();
 

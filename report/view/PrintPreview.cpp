@@ -414,6 +414,10 @@ void TrpPrintPreview::ShowModalAndStart(std::function<void()> start) {
     FModel->Finish();
 }
 
+void TrpPrintPreview::StartFailed(const QString& message) {
+    FModel->ShowStartError(message);
+}
+
 void TrpPrintPreview::Show() {
     FClosing = false;
     FModel->AttachReport(Report);

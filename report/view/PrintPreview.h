@@ -51,6 +51,7 @@ public:
 
     void ShowModalAndStart(std::function<void()> start) override;
     void Show() override;
+    void StartFailed(const QString& message) override;
     void LanguageChanged() override;
     // The window became active (or was shown): the caption rule of TakeDocumentName.
     void Activate();

@@ -1,9 +1,9 @@
 // The report description with any bytes, and the report it describes generated: a description
 // is read or refused with an error; a report is built and its pages made, or generation stops
 // with a print error, never a crash, a hang or an unbounded allocation. A report that would never
-// end is a finding: the engine itself ends one whose pages stop moving on (with its text 44), so
-// a run that goes on past PageCap pages, drawn or only calculated, aborts. Every table is cut to
-// MaxRows rows and every detail band to MaxBandsPerRecord bands a record, so that a report that
+// end is a finding: the engine itself ends one whose pages stop moving on (with an engine error),
+// so a run that goes on past PageCap pages, drawn or only calculated, aborts. Every table is cut
+// to MaxRows rows and every detail band to MaxBandsPerRecord bands a record, so that a report that
 // ends stays far below the cap. Texts are measured on a canvas of fixed metrics.
 #include "Canvas.h"
 #include "DescribedReport.h"

@@ -4,8 +4,10 @@
 // page cap and a time limit cancel it. The fixtures under data/ are reports that once ran
 // without end.
 
+#include "BandEngine.h"
 #include "DescribedReport.h"
 #include "DumpDevice.h"
+#include "Engine.h"
 #include "EngineTexts.h"
 #include "FakePrinterList.h"
 #include "FileAccess.h"
@@ -90,7 +92,8 @@ protected:
         if (outcome.Capped) return;
         if (!outcome.Error.isEmpty()) {
             const QString prefix = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n");
-            const QStringList known{GetEngineMessage(44), GetEngineMessage(415) + u'.'};
+            const QStringList known{GetEngineMessage(44), TrpEngine::NoProgressText(),
+                                    TrpBandEngine::NoProgressText(), GetEngineMessage(415) + u'.'};
             EXPECT_TRUE(outcome.Error.startsWith(prefix) && known.contains(outcome.Error.mid(prefix.size())))
                 << what << ": " << outcome.Error.toStdString();
             return;
@@ -231,17 +234,19 @@ TEST_F(BandSettings, EveryBandSettingEnds) {
 }
 
 // Reports that once never ended: a group header with a print position above where it starts,
-// a footer that leaves the header no room, a summary (holding a section) and a title told to
-// print twice where they cannot. A print count is the detail band's alone: the last two are
-// refused as they are read, and a definition, which stores no other band's, could never hold it.
+// a footer that leaves the header no room (too high for the page), a summary (holding a
+// section) and a title told to print twice where they cannot. A print count is the detail band's
+// alone: the last two are refused as they are read, and a definition, which stores no other
+// band's, could never hold it.
 TEST_F(BandSettings, ReportsThatOnceRanWithoutEnd) {
-    const QString stopped = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n") + GetEngineMessage(44);
+    const QString stopped = GetEngineMessage(1023) + QStringLiteral("\r\n\r\n");
+    const QString tooHigh = stopped + GetEngineMessage(44);
     const struct {
         const char* File;
         QString Error;
     } cases[] = {
         {"report-group-header-print-position.json", QString()},
-        {"report-footer-270mm.json", stopped},
+        {"report-footer-270mm.json", tooHigh},
     };
     for (const auto& c : cases) {
         const QString path = QStringLiteral(ONDA_TEST_DATA "/") + QLatin1String(c.File);
@@ -348,4 +353,166 @@ TEST_F(BandSettings, APrintPositionAboveTheBandBreaksThePageOnce) {
         ASSERT_TRUE(outcome.Error.isEmpty()) << what << ": " << outcome.Error.toStdString();
         EXPECT_EQ(outcome.Placed(Caption(QLatin1String(c.Kind))).join(u' '), c.Placed) << what;
     }
+}
+
+// Long reports whose pages go on while the report holding them stands still: a child or section
+// subreport of many rows in a detail, title or summary band of a report of one row (the child
+// subreport of 130 rows needs a fourth page), the example's first order with many items, a memo
+// of many lines, a group kept together longer than a page. Each prints all its rows.
+TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
+    // A report of one row whose band of that kind holds a subreport of n rows ("b0" ...).
+    const auto subreport = [](const QString& kind, const QString& behavior, int n) {
+        QJsonArray rows;
+        for (int i = 0; i < n; ++i)
+            rows.append(QJsonArray{QStringLiteral("b%1").arg(i)});
+        QJsonArray childBands{QJsonObject{{"kind", "detail"},
+                                          {"height", 6},
+                                          {"components", QJsonArray{QJsonObject{{"class", "dbText"},
+                                                                                {"field", "B"},
+                                                                                {"left", 0},
+                                                                                {"top", 0},
+                                                                                {"width", 40},
+                                                                                {"height", 5}}}}}};
+        if (behavior == QLatin1String("section")) childBands.prepend(Band(QStringLiteral("header"), 8));
+        const QJsonObject sub{
+            {"class", "subReport"},
+            {"printBehavior", behavior},
+            {"left", 0},
+            {"top", 6},
+            {"width", 180},
+            {"height", 10},
+            {"report", QJsonObject{{"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "B"}}}},
+                                                        {"rows", rows}}},
+                                   {"bands", childBands}}}};
+        QJsonArray bands{Band(QStringLiteral("header"), 10), Band(QStringLiteral("detail"), 20),
+                         Band(QStringLiteral("footer"), 10)};
+        const qsizetype at = kind == QLatin1String("title") ? 1 : kind == QLatin1String("detail") ? 1 : 2;
+        QJsonObject holder = kind == QLatin1String("detail") ? bands[1].toObject() : Band(kind, 20);
+        QJsonArray components = holder.value(QStringLiteral("components")).toArray();
+        components.append(sub);
+        holder.insert(QStringLiteral("components"), components);
+        if (kind == QLatin1String("detail"))
+            bands[1] = holder;
+        else
+            bands.insert(at, holder);
+        const QJsonObject report{{"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
+                                 {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
+                                                      {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+                                 {"bands", bands}};
+        return QJsonDocument(report).toJson(QJsonDocument::Compact);
+    };
+    // The texts printed that match, each once.
+    const auto printed = [](const TOutcome& outcome, const QRegularExpression& text) {
+        QStringList found;
+        static const QRegularExpression line(QStringLiteral(R"re(^  text \S+ \S+ "(.*)")re"));
+        for (const QString& l : outcome.Dump.split(u'\n')) {
+            const QRegularExpressionMatch match = line.match(l);
+            if (match.hasMatch() && text.match(match.captured(1)).hasMatch()) found << match.captured(1);
+        }
+        return found;
+    };
+    const QRegularExpression item(QStringLiteral("^b[0-9]+$"));
+    const auto expectAll = [&](const TOutcome& outcome, int n, const std::string& what) {
+        ExpectEnded(outcome, what);
+        EXPECT_TRUE(outcome.Error.isEmpty()) << what << ": " << outcome.Error.toStdString();
+        QStringList rows = printed(outcome, item);
+        EXPECT_EQ(rows.size(), n) << what;
+        rows.removeDuplicates();
+        EXPECT_EQ(rows.size(), n) << what;
+    };
+    for (const char* kind : {"detail", "title", "summary"})
+        for (const char* behavior : {"child", "section"})
+            for (int n : {130, 800}) {
+                const std::string what = std::string(kind) + " " + behavior + " " + std::to_string(n);
+                expectAll(Run(subreport(QLatin1String(kind), QLatin1String(behavior), n)), n, what);
+            }
+    // The reproduction as it was found.
+    expectAll(Run(ReadWholeFile(QStringLiteral(ONDA_TEST_DATA "/report-child-subreport-130-rows.json"),
+                                MaxReportDescriptionBytes)),
+              130, "child subreport of 130 rows");
+
+    // The example's first order with 150 items.
+    const QString folder = QStringLiteral(ONDA_REPORTS_DIR);
+    QJsonObject orders = QJsonDocument::fromJson(ReadWholeFile(folder + QStringLiteral("/subreports.json"),
+                                                               MaxReportDescriptionBytes))
+                             .object();
+    QJsonArray bands = orders.value(QStringLiteral("bands")).toArray();
+    QJsonObject detail = bands[1].toObject();
+    QJsonArray components = detail.value(QStringLiteral("components")).toArray();
+    QString firstCode;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        QJsonObject component = components[i].toObject();
+        if (component.value(QStringLiteral("name")).toString() != QLatin1String("Items")) continue;
+        QJsonObject child = component.value(QStringLiteral("report")).toObject();
+        QJsonObject data = child.value(QStringLiteral("data")).toObject();
+        QJsonArray rows = data.value(QStringLiteral("rows")).toArray();
+        QJsonArray many;
+        for (int r = 0; r < 150; ++r)
+            many.append(rows[0]);
+        firstCode = rows[0].toArray()[1].toString();
+        for (qsizetype r = 1; r < rows.size(); ++r)
+            many.append(rows[r]);
+        data.insert(QStringLiteral("rows"), many);
+        child.insert(QStringLiteral("data"), data);
+        component.insert(QStringLiteral("report"), child);
+        components[i] = component;
+    }
+    ASSERT_FALSE(firstCode.isEmpty());
+    detail.insert(QStringLiteral("components"), components);
+    bands[1] = detail;
+    orders.insert(QStringLiteral("bands"), bands);
+    const QRegularExpression code(QStringLiteral("^%1$").arg(QRegularExpression::escape(firstCode)));
+    const int before =
+        int(printed(Run(ReadWholeFile(folder + QStringLiteral("/subreports.json"), MaxReportDescriptionBytes),
+                        folder),
+                    code)
+                .size());
+    const TOutcome many = Run(QJsonDocument(orders).toJson(QJsonDocument::Compact), folder);
+    ExpectEnded(many, "subreports example, 150 items");
+    EXPECT_TRUE(many.Error.isEmpty()) << many.Error.toStdString();
+    EXPECT_EQ(printed(many, code).size(), before + 149);
+
+    // Groups of 100 rows kept together, each longer than a page.
+    QJsonArray groupRows;
+    for (int i = 0; i < 300; ++i)
+        groupRows.append(QJsonArray{QStringLiteral("C%1").arg(i / 100), QStringLiteral("b%1").arg(i)});
+    QJsonObject kept = PriceList(1, QJsonObject{{"field", "CAT"}, {"keepTogether", true}});
+    kept.insert(QStringLiteral("data"), QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "CAT"}},
+                                                                          QJsonObject{{"name", "ITEM"}}}},
+                                                    {"rows", groupRows}});
+    expectAll(Run(QJsonDocument(kept).toJson(QJsonDocument::Compact)), 300,
+              "groups of 100 rows kept together");
+
+    // A memo of 2,000 lines in the detail band.
+    QJsonArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(QStringLiteral("m%1").arg(i));
+    const QJsonObject memoReport{
+        {"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
+        {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
+                             {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+        {"bands", QJsonArray{Band(QStringLiteral("header"), 10),
+                             QJsonObject{{"kind", "detail"},
+                                         {"height", 10},
+                                         {"components", QJsonArray{QJsonObject{{"class", "memo"},
+                                                                               {"lines", lines},
+                                                                               {"stretch", true},
+                                                                               {"left", 0},
+                                                                               {"top", 0},
+                                                                               {"width", 100},
+                                                                               {"height", 5}}}}},
+                             Band(QStringLiteral("footer"), 10)}}};
+    const TOutcome memo = Run(QJsonDocument(memoReport).toJson(QJsonDocument::Compact));
+    ExpectEnded(memo, "memo of 2,000 lines");
+    EXPECT_TRUE(memo.Error.isEmpty()) << memo.Error.toStdString();
+    // Each page's piece of the memo, its lines apart.
+    QStringList memoLines;
+    for (const QString& l : memo.Dump.split(u'\n'))
+        if (l.startsWith(QLatin1String("  memo "))) {
+            const qsizetype open = l.indexOf(u'"'), close = l.lastIndexOf(u'"');
+            memoLines << l.mid(open + 1, close - open - 1).split(QStringLiteral("\\n"));
+        }
+    EXPECT_EQ(memoLines.size(), 2000);
+    memoLines.removeDuplicates();
+    EXPECT_EQ(memoLines.size(), 2000);
 }

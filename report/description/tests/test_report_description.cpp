@@ -1,5 +1,6 @@
 #include "ReportDescription.h"
 
+#include "BandEngine.h"
 #include "BmpImage.h"
 #include "DescribedReport.h"
 #include "DrawCommand.h"
@@ -491,9 +492,11 @@ TEST_F(DescribedReports, SearchCriteriaChooseTheRows) {
 }
 
 // A detail band that takes no room ends with its data; without data to move it would repeat
-// for ever on one page, and the report stops as for a page that never ends.
+// for ever on one page, and the report stops with a text that says so.
 TEST_F(DescribedReports, ABandThatCannotProgressStops) {
     const TTestGuiApplication app; // a rich text is laid out with real fonts
+    const QString repeats =
+        QStringLiteral("Cannot generate report.\r\n\r\n") + TrpBandEngine::NoProgressText();
     const QString rows = QStringLiteral(R"("data": {"fields": [{"name": "A"}], "rows": [["1"], ["2"], ["3"]]},)");
     const struct {
         QString Json;
@@ -502,10 +505,9 @@ TEST_F(DescribedReports, ABandThatCannotProgressStops) {
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "bandsPerRecord": 3}]})", "page 1 of 1"},
         {"{" + rows + R"("bands": [{"kind": "detail", "height": 0, "dynamic": true}]})", "page 1 of 1"},
-        {R"({"autoStop": false, "bands": [{"kind": "detail", "height": 0}]})",
-         "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
+        {R"({"autoStop": false, "bands": [{"kind": "detail", "height": 0}]})", repeats},
         {R"({"autoStop": false, "passes": 2, "bands": [{"kind": "detail", "height": 0, "dynamic": true, "bandsPerRecord": 2}]})",
-         "Cannot generate report.\r\n\r\nBand height cannot exceed page height."},
+         repeats},
         {R"({"autoStop": true, "bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},
         // Without data a report stops by itself, as a report without a pipeline does.
         {R"({"bands": [{"kind": "detail", "height": 0}]})", "page 1 of 1"},

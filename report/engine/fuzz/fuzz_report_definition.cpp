@@ -5,7 +5,7 @@
 // and the report (the module) left as it was, or it loads and its pages are made over a
 // just-in-time pipeline of MaxRows records, or generation stops with a print error: never a crash,
 // a hang or an unbounded allocation. A report that would never end is a finding: the engine
-// itself ends one whose pages stop moving on (with its text 44), so a run that goes on past
+// itself ends one whose pages stop moving on (with an engine error), so a run that goes on past
 // PageCap pages, drawn or only calculated, aborts. The definition's own page limit stands; every
 // detail band prints at most MaxBandsPerRecord bands a record, so that a report that ends stays
 // far below the cap. Texts are measured on a canvas of fixed metrics.

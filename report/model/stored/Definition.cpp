@@ -500,6 +500,9 @@ void LoadReportDefinitionFile(TrpCustomReport& report, const QString& fileName,
     try {
         // Bytes with no signature anywhere are refused as they are.
         LoadReportDefinition(report, found > 0 ? bytes.mid(found) : bytes, pipelines, onError);
+    } catch (const ETemplateLoadError& e) {
+        // A template its child reports name could not be loaded: still a load that failed.
+        throw ETemplateLoadError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     } catch (const EOndaError& e) {
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
     }
@@ -552,6 +555,8 @@ void LoadDefinitionFromField(TrpDataPipeline& templates, const QString& nameFiel
     } catch (const EInvalidTemplateError& e) {
         // The record named, as a file is.
         throw EInvalidTemplateError(QStringLiteral("%1: %2").arg(name, e.Message()));
+    } catch (const ETemplateLoadError& e) {
+        throw ETemplateLoadError(QStringLiteral("%1: %2").arg(name, e.Message()));
     }
 }
 

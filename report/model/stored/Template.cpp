@@ -13,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,6 +26,11 @@ QString TemplateText(int number, const char* english) {
     const QString text = GetEngineMessage(number);
     return text.isEmpty() ? QString::fromLatin1(english) : text;
 }
+
+// The templates whose loads run on this thread, outermost first. A definition's child report that
+// names one of them again would hold that template's content, and in it the child report again,
+// without end.
+thread_local std::vector<QString> LoadsRunning;
 
 } // namespace
 
@@ -102,7 +109,13 @@ bool TrpTemplate::ReaderError(const QString& message) {
     }
 }
 
-void TrpTemplate::RunLoad(const std::function<void()>& load) {
+void TrpTemplate::RunLoad(const QString& source, const std::function<void()>& load) {
+    if (std::find(LoadsRunning.begin(), LoadsRunning.end(), source) != LoadsRunning.end())
+        throw ETemplateLoadError(
+            QStringLiteral("TrpTemplate.Load: A child report names a template that is being loaded: %1")
+                .arg(GetDescription()));
+    LoadsRunning.push_back(source);
+    const auto done = qScopeGuard([] { LoadsRunning.pop_back(); });
     FIgnoreErrors = false;
     FRefusedInDialog = false;
     if (LoadStartHandler) LoadStartHandler(*this);
@@ -123,18 +136,27 @@ void TrpTemplate::RunLoad(const std::function<void()>& load) {
 void TrpTemplate::LoadFromFile() {
     if (!FileExists())
         throw ETemplateLoadError(QStringLiteral("%1 %2").arg(TemplateText(46, "File not found:"), FileName));
-    RunLoad([this] { LoadBytes(FileName); });
+    // The file itself, however it is named.
+    const QFileInfo file(FileName);
+    const QString path = file.canonicalFilePath();
+    RunLoad(QStringLiteral("file:") + (path.isEmpty() ? file.absoluteFilePath() : path),
+            [this] { LoadBytes(FileName); });
 }
 
 void TrpTemplate::LoadFromDatabase() {
     const QString notFound = QStringLiteral("%1 %2").arg(TemplateText(45, "Record not found:"), DatabaseSettings.Name);
     if (!HasDatabaseSettings()) throw ETemplateLoadError(notFound);
-    RunLoad([this] { LoadField(); });
+    RunLoad(QStringLiteral("record:%1:%2")
+                .arg(quintptr(DatabaseSettings.DataPipeline), 0, 16)
+                .arg(DatabaseSettings.Name),
+            [this] { LoadField(); });
 }
 
 void TrpTemplate::LoadFromStream(TMemoryStream& stream) {
     const qint64 at = stream.Seek(0, TSeekOrigin::Current);
-    RunLoad([&] { LoadStreamBytes(stream.Bytes().mid(at)); });
+    // A stream is no place a definition can name: each load of one is a load of its own.
+    RunLoad(QStringLiteral("stream:%1").arg(quintptr(&stream), 0, 16),
+            [&] { LoadStreamBytes(stream.Bytes().mid(at)); });
 }
 
 void TrpTemplate::SaveToStream(TMemoryStream& stream) {

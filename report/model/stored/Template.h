@@ -102,9 +102,11 @@ protected:
     virtual bool ReaderError(const QString& message);
 
 private:
-    // Runs a load between the load events; a definition that cannot be read at all is shown in
-    // the error dialog (Cancel only) unless the user refused it there already.
-    void RunLoad(const std::function<void()>& load);
+    // Runs a load of the template kept at source (a file, a record or a stream) between the load
+    // events; a definition that cannot be read at all is shown in the error dialog (Cancel only)
+    // unless the user refused it there already. A source whose load runs already on this thread
+    // is refused with ETemplateLoadError before anything is read.
+    void RunLoad(const QString& source, const std::function<void()>& load);
     // The registered error dialog's answer (rpModalCancel without one).
     int ShowErrorDialog(const QString& message, bool canIgnore);
     bool DialogAllowed() const;

@@ -318,8 +318,9 @@ TEST_F(ScreenViewerTest, APrintErrorWhilePagingIsShownAndThePreviewGoesOn) {
     SetUIServices(&services);
     TrpViewer viewer;
     auto report = Open(viewer, 3);
-    const QString text =
-        QStringLiteral("Cannot generate report.\r\n\r\nBand height cannot exceed page height.");
+    const QString text = QStringLiteral(
+        "Cannot generate report.\r\n\r\nTrpEngine.GeneratePage: Two pages running moved nothing "
+        "on; the report would make pages without end.");
     // As the report's print-error handling does: the waiting devices are cancelled, the error
     // goes to whoever asked for the page.
     report->Pages.ExtraCommand = [&](TrpPage& page) {

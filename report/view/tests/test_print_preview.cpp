@@ -7,10 +7,13 @@
 #include "PreviewKit.h"
 #include "PrintPreview.h"
 #include "ReportDialogs.h"
+#include "ReportErrors.h"
+#include "UIServices.h"
 #include "ViewerWidget.h"
 #include "WidgetEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -122,6 +125,46 @@ TEST_F(PrintPreviewTest, WhilePagesAreMadeEveryCloseOnlyCancels) {
     EXPECT_TRUE(seen.StillOpen);
     EXPECT_TRUE(report.PrintCancelled());
     EXPECT_EQ(report.PagesMade, 1 + 4);
+}
+
+// A run refused while the preview opens (its first page fails, as a report whose pages would
+// never end does): the text is shown as the application shows errors while the window is open,
+// the window stays until it is closed, and the producer passes the error on.
+TEST_F(PrintPreviewTest, ARunRefusedAtTheStartIsShownWhileThePreviewIsOpen) {
+    struct TServices : TScriptedUIServices {
+        TMsgResult MessageBox(TMsgKind kind, const QString& caption, const QString& text,
+                              TMsgButtons buttons) override {
+            ShownOverPreview = OpenPreview() != nullptr;
+            return TScriptedUIServices::MessageBox(kind, caption, text, buttons);
+        }
+        bool ShownOverPreview = false;
+    } services;
+    SetUIServices(&services);
+    const QString text = QStringLiteral("Cannot generate report.\r\n\r\nThe pages only repeat.");
+    TPreviewReport report(*Printers, 3);
+    report.WhileMaking = [&](int) { throw EPrintError(text); };
+    // Closed once the text was shown (or after 5 s, and the test fails).
+    QElapsedTimer open;
+    open.start();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (services.Requests().isEmpty() && open.elapsed() < 5000) return;
+        if (QDialog* window = OpenPreview()) window->done(0);
+    });
+    closer.start(20);
+    try {
+        report.Print();
+        ADD_FAILURE() << "the run was not refused";
+    } catch (const EPrintError& error) {
+        EXPECT_EQ(error.Message(), text);
+    }
+    ASSERT_EQ(services.Requests().size(), 1);
+    EXPECT_EQ(services.Requests()[0].Kind, TUIRequest::TKind::MessageBox);
+    EXPECT_EQ(services.Requests()[0].MsgKind, TMsgKind::Error);
+    EXPECT_EQ(services.Requests()[0].Text, text);
+    EXPECT_TRUE(services.ShownOverPreview);
+    EXPECT_EQ(OpenPreview(), nullptr);
+    SetUIServices(nullptr);
 }
 
 } // namespace

@@ -8,15 +8,17 @@
 
 #include "Band.h"
 #include "Definition.h"
-#include "JITPipeline.h"
 #include "Group.h"
+#include "JITPipeline.h"
 #include "ModelReflection.h"
 #include "Reflection.h"
 #include "Report.h"
 #include "ReportErrors.h"
 #include "ReportForms.h"
+#include "SubReport.h"
 #include "Template.h"
 #include "TemplateListKit.h"
+#include "TextComponents.h"
 
 #include "FileAccess.h"
 
@@ -477,6 +479,112 @@ TEST_F(Templates, AReportSavedAsATemplateLoadsItsContentFromIt) {
     }
     EXPECT_FALSE(refused->DesignState() & dsLoadingTemplate);
     EXPECT_TRUE(refused->Template().FileName.isEmpty());
+}
+
+// A child report's template that holds a subreport naming that same template, or a chain of
+// templates that comes back to one being loaded, would load without end: the load ends with the
+// template-load error, naming the files on the way. A chain that does not come back loads.
+TEST_F(Templates, AChainOfTemplatesThatComesBackEndsWithTheLoadError) {
+    // A report (a child report when child) whose detail band holds a label and a subreport; the
+    // subreport's child report is saved as a template of the file named.
+    const auto write = [&](const QString& path, const QString& caption, const QString& named) {
+        TrpOwner form;
+        auto report = NewReport(Rows);
+        TrpBand* detail = report->GetDetailBand();
+        auto* holder = new TrpSubReport(&form);
+        holder->SetBand(detail);
+        TrpChildReport& child = *holder->Report();
+        auto* label = new TrpLabel(&form);
+        label->SetBand(child.GetDetailBand());
+        label->SetCaption(caption);
+        if (!named.isEmpty()) {
+            auto* sub = new TrpSubReport(&form);
+            sub->SetBand(child.GetDetailBand());
+            sub->SetBounds(0, 6000, 100000, 5000);
+            sub->Report()->SaveAsTemplate = true;
+            sub->Report()->Template().FileName = named;
+        }
+        NameDefinitionObjects(*report);
+        WriteWholeFile(path, ReportDefinitionBytes(child, true));
+    };
+    // The labels of the report's subreports, a ">" for each level.
+    std::function<QStringList(TrpCustomReport&, int)> labels = [&](TrpCustomReport& report, int depth) {
+        QStringList found;
+        for (int b = 0; b < report.BandCount(); ++b)
+            for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i) {
+                TrpComponent* object = report.Bands(b)->Objects(i);
+                if (auto* label = dynamic_cast<TrpLabel*>(object))
+                    found << QString(depth, u'>') + label->Caption();
+                if (auto* sub = dynamic_cast<TrpSubReport*>(object); sub && sub->Report())
+                    found << labels(*sub->Report(), depth + 1);
+            }
+        return found;
+    };
+    const auto file = [&](const char* name) { return Dir.filePath(QLatin1String(name)); };
+    write(file("self.rtm"), "self", file("self.rtm"));
+    write(file("a.rtm"), "a", file("b.rtm"));
+    write(file("b.rtm"), "b", file("./a.rtm"));
+    write(file("plain.rtm"), "plain", QString());
+    write(file("chain.rtm"), "chain", file("plain.rtm"));
+    const struct {
+        const char* File;
+        QStringList Loaded; // the labels, or none when refused
+        QStringList Named;  // the files the error names
+    } cases[] = {
+        {"self.rtm", {}, {file("self.rtm"), file("self.rtm")}},
+        {"a.rtm", {}, {file("a.rtm"), file("b.rtm"), file("./a.rtm")}},
+        {"chain.rtm", {">chain", ">>plain"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        // The main report: its subreport's child report saved as a template of the file.
+        const QString main = Dir.filePath(QStringLiteral("main-") + QLatin1String(c.File));
+        {
+            TrpOwner form;
+            auto report = NewReport(Rows);
+            auto* sub = new TrpSubReport(&form);
+            sub->SetBand(report->GetDetailBand());
+            sub->Report()->SaveAsTemplate = true;
+            sub->Report()->Template().FileName = file(c.File);
+            NameDefinitionObjects(*report);
+            WriteWholeFile(main, ReportDefinitionBytes(*report));
+        }
+        auto loaded = Target(QString());
+        try {
+            LoadReportDefinitionFile(*loaded, main, {&Rows.Pipeline});
+            EXPECT_EQ(labels(*loaded, 0), c.Loaded);
+        } catch (const ETemplateLoadError& e) {
+            EXPECT_TRUE(c.Loaded.isEmpty()) << e.Message().toStdString();
+            const QString expected =
+                QStringLiteral("TrpTemplate.Load: A child report names a template that is being loaded: ") +
+                c.Named.back();
+            EXPECT_TRUE(e.Message().endsWith(expected)) << e.Message().toStdString();
+            for (const QString& named : c.Named)
+                EXPECT_TRUE(e.Message().contains(named)) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(loaded->DesignState() & dsLoadingTemplate);
+    }
+    // A file loaded again once its load has ended is no loop.
+    auto again = Target(file("chain.rtm"));
+    for (int i = 0; i < 2; ++i)
+        LoadReportDefinitionFile(*again, Dir.filePath(QStringLiteral("main-chain.rtm")), {&Rows.Pipeline});
+    EXPECT_EQ(labels(*again, 0), (QStringList{">chain", ">>plain"}));
+    // A template picked among a pipeline's records (as the template dialog opens one) whose child
+    // report leads into the loop.
+    TTemplateList records({QStringLiteral("Main")},
+                          {ReadWholeFile(Dir.filePath(QStringLiteral("main-a.rtm")), 1 << 20)});
+    auto picked = Target(QString());
+    picked->Template().SaveTo = stDatabase;
+    picked->Template().DatabaseSettings = {&records.Pipeline, QStringLiteral("Main"), QStringLiteral("NAME"),
+                                           QStringLiteral("BODY")};
+    try {
+        picked->Template().Load();
+        ADD_FAILURE() << "loaded";
+    } catch (const ETemplateLoadError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Main: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(file("./a.rtm"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(picked->DesignState() & dsLoadingTemplate);
 }
 
 // The record of a template in a pipeline is found by the handlers when they are set (the second

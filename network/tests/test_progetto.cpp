@@ -480,7 +480,7 @@ TEST(ProgettoTest, EachShowStepShowsTheDriversPort) {
     TDispositivo& end = f.Place(*f.Sheet, QStringLiteral("END"), 500, 100);
     f.Join(*f.Sheet, source.Points->Item(0), tap.Points->Item(0));
     f.Join(*f.Sheet, tap.Points->Item(1), end.Points->Item(0));
-    ASSERT_TRUE(f.P().SetWorkMode(4));
+    ASSERT_TRUE(f.P().SetWorkMode(swmCalculation));
     TCalcoloDistribuzione& driver = f.P().Calculation();
     TPuntoContatto& start = tap.Points->Item(1);
     using TStep = TPuntoContatto* (TCalcoloDistribuzione::*)(const TListDispositivi*);

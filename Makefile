@@ -16,6 +16,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_CHECK_BUILD ?= build-fuzz-check
 DEV_BUILD  ?= build-dev
+DEV_CHECK_BUILD ?= build-dev-check
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
@@ -30,7 +31,7 @@ ASAN_PACKAGES = $(FUZZ_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test dev dev-configure dev-test asan asan-deps tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
+.PHONY: run examples test dev dev-configure dev-test dev-check asan asan-deps tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -102,6 +103,30 @@ dev-test: dev-configure
 	cmake --build $(DEV_BUILD) -j $(JOBS) --target tests_$$(echo $$folder | tr / _) && \
 	cd $(DEV_BUILD)/$$folder && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
+# Every source of the developer build compiled as make dev compiles it, file by file over its
+# target's precompiled header, but without code generation or linking (tools/syntax_only.sh;
+# the precompiled headers are made), by clang, which reads a precompiled header in a fraction of
+# GCC's time. The other builds compile each target's sources in batches (ONDA_UNITY), where a
+# file may use what a file before it in its batch included: CI runs this so that a file that
+# does not include what it uses fails at once, not in a newcomer's make dev. Only the Qt and
+# standard headers of the precompiled header (ONDA_PRECOMPILED, cmake/Onda.cmake), which every
+# file of the developer build has, may go unnamed. Qt's compiled-in resources (data, not our
+# code) are left out.
+dev-check: fuzz-check-deps
+	rm -rf $(DEV_CHECK_BUILD) && mkdir -p $(DEV_CHECK_BUILD)
+	CC=clang CXX=clang++ cmake -S . -B $(DEV_CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_DEV=ON -DONDA_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
+		-DCMAKE_CXX_LINKER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
+		> $(DEV_CHECK_BUILD)/configure.log || { cat $(DEV_CHECK_BUILD)/configure.log; exit 1; }
+	objects="$$(ninja -C $(DEV_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/\.rcc/')" && \
+		[ -n "$$objects" ] || { echo "dev-check: the developer build names no sources"; exit 1; }; \
+		ninja -C $(DEV_CHECK_BUILD) -k 0 -j $(JOBS) $$objects | tee $(DEV_CHECK_BUILD)/check.log; \
+		if grep -q '^FAILED: [^ ]*\.o ' $(DEV_CHECK_BUILD)/check.log; then \
+			echo "dev-check: a source does not compile on its own:"; grep '^FAILED: [^ ]*\.o ' $(DEV_CHECK_BUILD)/check.log; exit 1; fi; \
+		left=$$(cd $(DEV_CHECK_BUILD) && for o in $$objects; do [ -e $$o ] || echo "  $$o"; done); \
+		[ -z "$$left" ] || { echo "dev-check: not reached (their targets wait for data the developer tool makes, which this check does not link):"; echo "$$left"; }
+	@echo "every source reached compiles on its own"
+
 # The tests of the model and its file readers (label "model") under the sanitizers; the widget
 # and tool tests run in the plain build only, which keeps CI within its time. Built by clang:
 # its sanitizers are the reference ones, it compiles this build in about half of GCC's time, and
@@ -163,4 +188,4 @@ bench: deps
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(DEV_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)
+	rm -rf $(BUILD) $(DEV_BUILD) $(DEV_CHECK_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

@@ -74,3 +74,38 @@ function(onda_check_no_widgets)
         endforeach()
     endforeach()
 endfunction()
+
+# onda_check_include_order(LIBRARY SUBJECTS... [SHARED headers...] [TIES SUBJECT:HEADER...]):
+# the subject folders of the current folder, from the lowest to the highest, as its
+# CMakeLists.txt states them; a source of one includes headers of its own subject and of the lower ones only, but for
+# the SHARED headers, which every subject may include, and the TIES, each a header of a higher
+# subject that one subject may include. Checked by the build whenever a source of those folders
+# changes (cmake/IncludeOrder.cmake), before the folder's library is compiled (LIBRARY) and in
+# every build of everything: an include against the order fails it, naming the file and the
+# header.
+function(onda_check_include_order library)
+    cmake_parse_arguments(A "" "" "SUBJECTS;SHARED;TIES" ${ARGN})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(sources "")
+    foreach(subject ${A_SUBJECTS})
+        if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${subject})
+            message(FATAL_ERROR "onda_check_include_order: no subject folder ${folder}/${subject}")
+        endif()
+        file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subject}/*.h
+             ${CMAKE_CURRENT_SOURCE_DIR}/${subject}/*.cpp)
+        list(APPEND sources ${files})
+    endforeach()
+    set(config ${CMAKE_CURRENT_BINARY_DIR}/include-order-settings.cmake)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/include-order.stamp)
+    file(CONFIGURE OUTPUT ${config} CONTENT
+         "set(ORDER_FOLDER \"${folder}\")\nset(ORDER_ROOT \"${CMAKE_CURRENT_SOURCE_DIR}\")\nset(ORDER_SUBJECTS \"${A_SUBJECTS}\")\nset(ORDER_SHARED \"${A_SHARED}\")\nset(ORDER_TIES \"${A_TIES}\")\nset(ORDER_STAMP \"${stamp}\")\n")
+    add_custom_command(
+        OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${PROJECT_SOURCE_DIR}/cmake/IncludeOrder.cmake
+        DEPENDS ${sources} ${config} ${PROJECT_SOURCE_DIR}/cmake/IncludeOrder.cmake
+        COMMENT "Checking the subject order of the includes of ${folder}"
+        VERBATIM)
+    string(MAKE_C_IDENTIFIER "onda_include_order_${folder}" target)
+    add_custom_target(${target} ALL DEPENDS ${stamp})
+    add_dependencies(${library} ${target})
+endfunction()

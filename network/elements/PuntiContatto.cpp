@@ -429,6 +429,29 @@ const TClassRegistry<TPuntoContatto>& ContactPointClasses() {
     return registry;
 }
 
+std::unique_ptr<TPuntoContatto> NewPortOfKind(int kind) {
+    switch (kind) {
+    case cpPassivo:
+        return std::make_unique<TPuntoContattoPassivo>();
+    case cpIngresso:
+        return std::make_unique<TPuntoContattoIngresso>();
+    case cpUscita:
+        return std::make_unique<TPuntoContattoUscita>();
+    case cpUscitaUtente:
+        return std::make_unique<TPuntoContattoUscitaUtente>();
+    case cpUscitaSorgente:
+        return std::make_unique<TPuntoContattoUscitaSorgente>();
+    case cpIngressoMiscelatore:
+        return std::make_unique<TPuntoContattoIngressoMiscelatore>();
+    case cpUscitaAmpli:
+        return std::make_unique<TPuntoContattoUscitaAmpli>();
+    case cpInOut:
+        return std::make_unique<TPuntoContattoInOut>();
+    default:
+        return nullptr;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TListPC
 

@@ -291,6 +291,9 @@ public:
 
 // The contact-point class registry: the eight kinds in their stored order.
 const TClassRegistry<TPuntoContatto>& ContactPointClasses();
+// A new port of the kind (TContactPointKind) without an owner; nullptr for a number that names
+// no kind.
+std::unique_ptr<TPuntoContatto> NewPortOfKind(int kind);
 
 // One correspondence between two symbols: the position of a point in the new symbol and the
 // index of the corresponding point in the old list.

@@ -525,7 +525,7 @@ TEST(Calcolo, StartDevices) {
         else
             device = std::make_unique<TKitNamed>(&net.Devices, c.ClassName);
         for (const uint8_t kind : c.Kinds)
-            device->Points->Add(TKitNetwork::NewPort(kind)).Bands->Add(40, 2400);
+            device->Points->Add(NewPortOfKind(kind)).Bands->Add(40, 2400);
         TDispositivo& placed = net.Add(std::move(device));
         if (c.CabledPort >= 0) {
             TTerminatore& end = net.AddTerminator();
@@ -629,7 +629,7 @@ struct TNavigation {
             }
             auto holder = std::make_unique<TConnettore>(&Net.Devices);
             for (size_t i = 0; i < ports.size(); ++i)
-                holder->Points->Add(TKitNetwork::NewPort(cpUscitaUtente));
+                holder->Points->Add(NewPortOfKind(cpUscitaUtente));
             Net.Add(std::move(holder));
         }
         Driver.SetInteractive(false);

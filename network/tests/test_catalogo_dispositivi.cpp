@@ -54,7 +54,7 @@ TEST(DeviceItemValidity, ArticleFieldsAndPrice) {
         {"empty description", [](TDispositivoLibreria& i) { i.Description.clear(); }, false},
         {"empty maker", [](TDispositivoLibreria& i) { i.Maker.clear(); }, true},
         {"an output without partner",
-         [](TDispositivoLibreria& i) { i.PointDefs->Add(TKitNetwork::NewPort(cpUscita)); }, false},
+         [](TDispositivoLibreria& i) { i.PointDefs->Add(NewPortOfKind(cpUscita)); }, false},
     };
     for (const TBaseCase& c : cases) {
         auto item = MakeItem<TDerivatoreLibreria>(QStringLiteral("T1"), {cpIngresso, cpUscita});

@@ -124,7 +124,7 @@ struct TLinkedSheets {
         int32_t x = 0;
         for (const QString& type : portTypes) {
             TPuntoContatto& port = comb->Points->Add(
-                TKitNetwork::NewPort(comb->Points->Count() == 0 ? firstKind : uint8_t(cpPassivo)));
+                NewPortOfKind(comb->Points->Count() == 0 ? firstKind : uint8_t(cpPassivo)));
             port.ConnectorType = type;
             port.X = x += 10;
         }

@@ -250,7 +250,7 @@ TEST(Ottici, MissingInputOrOutputGivesErrorWithoutMessage) {
             device = std::make_unique<TRxOttico>();
         else
             device = std::make_unique<TTxOttico>();
-        device->Points->Add(TKitNetwork::NewPort(c.OnlyPort)).Bands->Add(40, 3000);
+        device->Points->Add(NewPortOfKind(c.OnlyPort)).Bands->Add(40, 3000);
         TBench<TDispositivo> b(std::move(device));
         for (const auto& port : *b.Device->Points) {
             if (port->IsInputRole()) {

@@ -7,6 +7,7 @@
 
 #include "BusyWindow.h"
 #include "OndaError.h"
+#include "PrintJob.h"
 
 #include <QElapsedTimer>
 

@@ -40,7 +40,7 @@ public:
 // need a partner (outputs, user outlets, mixer inputs) take the first other port of the list.
 inline void AddPoints(TListPC& points, std::initializer_list<uint8_t> kinds) {
     for (uint8_t kind : kinds) {
-        TPuntoContatto& point = points.Add(TKitNetwork::NewPort(kind));
+        TPuntoContatto& point = points.Add(NewPortOfKind(kind));
         point.X = 10 * points.Count();
         point.Y = 0;
     }

@@ -464,7 +464,7 @@ inline TKitDrawing& DrawingOf(TFoglio& sheet) {
 const QString LibraryGuid = QStringLiteral("{5A3F0B6E-1C2D-4E5F-8A9B-0C1D2E3F4A5B}");
 
 inline TPuntoContatto& AddPort(TListPC& ports, uint8_t kind, int32_t x, int32_t y) {
-    TPuntoContatto& port = ports.Add(TKitNetwork::NewPort(kind));
+    TPuntoContatto& port = ports.Add(NewPortOfKind(kind));
     port.X = x;
     port.Y = y;
     port.Bands->Add(40, 2400);

@@ -13,6 +13,7 @@
 #include "Dispositivi.h"
 #include "DispositiviPassivi.h"
 #include "ListaCavi.h"
+#include "PuntiContatto.h"
 #include "SchematicFakes.h"
 
 #include <memory>
@@ -274,32 +275,11 @@ public:
                            const QString& code = QStringLiteral("HOLD")) {
         auto holder = std::make_unique<TConnettore>(&Devices);
         for (const uint8_t kind : kinds) {
-            std::unique_ptr<TPuntoContatto> port = NewPort(kind);
+            std::unique_ptr<TPuntoContatto> port = NewPortOfKind(kind);
             port->Bands->Add(40, 3000);
             holder->Points->Add(std::move(port));
         }
         return Add(std::move(holder), code);
-    }
-
-    static std::unique_ptr<TPuntoContatto> NewPort(uint8_t kind) {
-        switch (kind) {
-        case cpPassivo:
-            return std::make_unique<TPuntoContattoPassivo>();
-        case cpIngresso:
-            return std::make_unique<TPuntoContattoIngresso>();
-        case cpUscita:
-            return std::make_unique<TPuntoContattoUscita>();
-        case cpUscitaUtente:
-            return std::make_unique<TPuntoContattoUscitaUtente>();
-        case cpUscitaSorgente:
-            return std::make_unique<TPuntoContattoUscitaSorgente>();
-        case cpIngressoMiscelatore:
-            return std::make_unique<TPuntoContattoIngressoMiscelatore>();
-        case cpUscitaAmpli:
-            return std::make_unique<TPuntoContattoUscitaAmpli>();
-        default:
-            return std::make_unique<TPuntoContattoInOut>();
-        }
     }
 
     // A terminator closing one input.

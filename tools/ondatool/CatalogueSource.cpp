@@ -89,29 +89,6 @@ std::unique_ptr<TCavoLibreria> MakeCableItem(int kind) {
     }
 }
 
-std::unique_ptr<TPuntoContatto> MakePort(int kind) {
-    switch (kind) {
-    case cpPassivo:
-        return std::make_unique<TPuntoContattoPassivo>();
-    case cpIngresso:
-        return std::make_unique<TPuntoContattoIngresso>();
-    case cpUscita:
-        return std::make_unique<TPuntoContattoUscita>();
-    case cpUscitaUtente:
-        return std::make_unique<TPuntoContattoUscitaUtente>();
-    case cpUscitaSorgente:
-        return std::make_unique<TPuntoContattoUscitaSorgente>();
-    case cpIngressoMiscelatore:
-        return std::make_unique<TPuntoContattoIngressoMiscelatore>();
-    case cpUscitaAmpli:
-        return std::make_unique<TPuntoContattoUscitaAmpli>();
-    case cpInOut:
-        return std::make_unique<TPuntoContattoInOut>();
-    default:
-        return nullptr;
-    }
-}
-
 // The connector types a port may name: "qualsiasi" and the cable classes of the cable kinds.
 const QStringList& ConnectorTypes() {
     static const QStringList types = [] {
@@ -750,7 +727,7 @@ private:
             const QString kindName = p.Text(QStringLiteral("kind"));
             const int kind = static_cast<int>(SourcePortKindNames().indexOf(kindName));
             if (kind < 0) p.Fail(QStringLiteral("unknown port kind '%1'").arg(kindName));
-            std::unique_ptr<TPuntoContatto> port = MakePort(kind);
+            std::unique_ptr<TPuntoContatto> port = NewPortOfKind(kind);
             const QString where = p.Text(QStringLiteral("at"));
             const QRegularExpressionMatch match = at.match(where);
             if (!match.hasMatch())

@@ -2,6 +2,7 @@
 
 #include "OutputReflection.h"
 #include "Reflection.h"
+#include "ReportErrors.h"
 
 #include "Stream.h"
 

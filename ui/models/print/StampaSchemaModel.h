@@ -4,8 +4,9 @@
 // file and sheet) under it when asked. Without widgets.
 //
 // Every sheet is recorded as a picture at the print's resolution through the contract's
-// SheetPictures (the project sets and restores its own view for it) and laid out by the
-// choice of TipoStampa (SchemaLayout.h): fitted to the page, at real size or in tiles.
+// SheetPictures (each sheet's drawing records it in an output look of its own: the project's
+// view, current sheet and layers are only read, never set) and laid out by the choice of
+// TipoStampa (SchemaLayout.h): fitted to the page, at real size or in tiles.
 // Each piece is a record of the pipeline Connessione, whose field value handler puts the
 // picture, its frame and the title block on the page; the group rpGroup1 breaks on every
 // record, so that each piece starts a page of its own. The report's layout is the definition

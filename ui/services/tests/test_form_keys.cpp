@@ -175,8 +175,11 @@ TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
         };
     };
     const auto clickOK = [](TFormDialog& dialog) { dialog.OKButton()->click(); };
-    for (const auto& [name, c] : cases) {
-        const std::string form = name.toStdString();
+    // Not a structured binding: the lambdas below use the case, which clang before 16 does not
+    // let a lambda capture of a binding.
+    for (const auto& entry : cases) {
+        const TFormCase& c = entry.second;
+        const std::string form = entry.first.toStdString();
         const TOutcome escape = Run(c, key(Qt::Key_Escape));
         if (c.CloseIsOK) {
             EXPECT_FALSE(escape.Visible) << form;

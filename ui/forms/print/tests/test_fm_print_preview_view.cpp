@@ -246,7 +246,11 @@ TEST_F(PrintPreviewWindow, ACloseWhilePagesAreMadeCancelsThemThenCloses) {
         {"Escape", [](Tfm_PrintPreview& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
         {"window", [](Tfm_PrintPreview& form) { form.close(); }},
     };
-    for (const auto& [how, close] : closes) {
+    // Not a structured binding: the lambdas below use both, which clang before 16 does not let a
+    // lambda capture of a binding.
+    for (const auto& entry : closes) {
+        const char* const how = entry.first;
+        const std::function<void(Tfm_PrintPreview&)>& close = entry.second;
         TPreviewReport report(*FPrinting.Printers, 40);
         Tfm_PrintPreview* open = nullptr;
         bool openAfterClose = false;

@@ -1,6 +1,7 @@
 #pragma once
 // A record that holds one field of every kind the tagged field codec knows, with a list of
-// two polymorphic elements. Tests, the fuzz target and the benchmark share it.
+// two polymorphic elements. Tests, the fuzz target, the benchmark and the developer tool's
+// demonstration share it.
 
 #include "ClassRegistry.h"
 #include "StreamUtil.h"

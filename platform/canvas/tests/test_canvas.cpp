@@ -3,9 +3,14 @@
 #include "Canvas.h"
 #include "OndaError.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -93,6 +98,49 @@ TEST(CanvasPen, ThinPenStylesDrawTheirPatterns) {
         EXPECT_EQ(drawn, QString::fromLatin1(k.Pattern)) << "style " << k.Style;
         EXPECT_EQ(InkInRow(c, 9, 0, 59) + InkInRow(c, 11, 0, 59), 0) << "style " << k.Style;
     }
+}
+
+// The darkest grey of a picture (0 black, 255 white).
+int DarkestGrey(const QImage& picture) {
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    int darkest = 255;
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            darkest = std::min(darkest, int(gray.constScanLine(y)[x]));
+    return darkest;
+}
+
+// A pen of one pixel printed to a PDF is the device's thinnest line, which a viewer draws a
+// pixel wide at any zoom: rendered at 150 dpi, a line drawn at 1200 dpi is as dark as on the
+// screen, not a pale trace an eighth of a pixel wide. A wider pen keeps its width.
+TEST(CanvasPen, APenOfOnePixelPrintsAsDarkAsItShows) {
+    const QString pdftoppm = QStringLiteral(ONDA_PDFTOPPM);
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "no pdftoppm";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("lines.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        QPainter painter(&writer);
+        TQtCanvas canvas(painter);
+        canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+        canvas.Line(600, 600, 4200, 2400);
+    }
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
+                            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), pdf,
+                            folder.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QImage page(folder.filePath(QStringLiteral("page-1.pgm")));
+    ASSERT_FALSE(page.isNull());
+
+    TImageCanvas screen(500, 300);
+    screen.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+    screen.Line(10, 10, 460, 235);
+    const int shown = DarkestGrey(screen.Image());
+    EXPECT_LE(DarkestGrey(page), shown + 64) << "printed " << DarkestGrey(page) << ", shown " << shown;
 }
 
 TEST(CanvasPen, WidePensDrawSolidWhateverTheStyle) {

@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,46 +184,6 @@ TEST_F(PrintToolTest, TheSchematicPrintsEachSheetOnAPageWithItsTitleBlock) {
     EXPECT_FALSE(dump.contains(QLatin1String("Stampa Foglio")));
     Print({"schematic", "--calc-values"}, 2);
     EXPECT_EQ(ReadAll(Path("two.qmx")), before);
-}
-
-// The share of a picture's ink (pixels not near white) that is dark: thin lines drawn as
-// the device's thinnest line are dark where they pass; lines a fraction of a pixel wide come
-// out pale grey.
-double DarkShareOfInk(const QImage& picture) {
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    qint64 ink = 0, dark = 0;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar* line = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) {
-            if (line[x] < 224) ++ink;
-            if (line[x] < 96) ++dark;
-        }
-    }
-    return ink ? double(dark) / double(ink) : 0;
-}
-
-// The symbols' inner lines (the amplifier's triangles, the LNB's feed, the sheet link's arrows)
-// are pens of one pixel: printed to the PDF they are the device's thinnest line, which a viewer
-// draws a pixel wide at any zoom, as dark as the sheet's own image shows them.
-TEST_F(PrintToolTest, TheSchematicsThinLinesPrintAsDarkAsTheSheetImageShowsThem) {
-    const QString pdftoppm = QStringLiteral(ONDA_PDFTOPPM);
-    if (pdftoppm.isEmpty()) GTEST_SKIP() << "no pdftoppm";
-    Print({"schematic", "--no-title"}, 2);
-    QProcess render;
-    render.start(pdftoppm, {"-r", "150", "-f", "1", "-l", "1", "-png", Path("schematic.pdf"), Path("page")});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    const QImage page(Path("page-1.png"));
-    ASSERT_FALSE(page.isNull());
-
-    const TToolRun sheet = Tool({"demo-sheet", "--kind", "amplified", Path("sheet.png")});
-    ASSERT_EQ(sheet.ExitCode, 0) << sheet.Err.toStdString();
-    const QImage image(Path("sheet.png"));
-    ASSERT_FALSE(image.isNull());
-
-    const double printed = DarkShareOfInk(page);
-    const double shown = DarkShareOfInk(image);
-    EXPECT_GT(printed, 0.6 * shown) << "dark share of the ink: printed " << printed << ", sheet image " << shown;
 }
 
 } // namespace

@@ -355,6 +355,16 @@ TEST_F(BandSettings, APrintPositionAboveTheBandBreaksThePageOnce) {
     }
 }
 
+// A data table of one row of one value. (A list written QJsonArray{QJsonArray{...}} is the inner
+// list itself to one compiler and a list holding it to another.)
+namespace {
+QJsonArray OneRow(const QString& value) {
+    QJsonArray rows;
+    rows.append(QJsonArray{value});
+    return rows;
+}
+} // namespace
+
 // Long reports whose pages go on while the report holding them stands still: a child or section
 // subreport of many rows in a detail, title or summary band of a report of one row (the child
 // subreport of 130 rows needs a fourth page), the example's first order with many items, a memo
@@ -397,7 +407,7 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
             bands.insert(at, holder);
         const QJsonObject report{{"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
                                  {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
-                                                      {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+                                                      {"rows", OneRow(QStringLiteral("r0"))}}},
                                  {"bands", bands}};
         return QJsonDocument(report).toJson(QJsonDocument::Compact);
     };
@@ -490,7 +500,7 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
     const QJsonObject memoReport{
         {"paper", QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}}},
         {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "ITEM"}}}},
-                             {"rows", QJsonArray{QJsonArray{"r0"}}}}},
+                             {"rows", OneRow(QStringLiteral("r0"))}}},
         {"bands", QJsonArray{Band(QStringLiteral("header"), 10),
                              QJsonObject{{"kind", "detail"},
                                          {"height", 10},

@@ -509,14 +509,19 @@ TEST_F(ReportModel, ComponentRemembersItsBandKindAndGroup) {
 
 TEST_F(ReportModel, OnlyTheDBCalculationAnswersTheClassMarker) {
     const TTestGuiApplication fonts; // the texts' fonts
-    const struct {
-        TrpComponent* Component;
+    struct TCase {
+        std::unique_ptr<TrpComponent> Component;
         bool Marker;
-    } cases[] = {
-        {new TTestLabel(&Form), false},     {new TrpLabel(&Form), false},    {new TrpDBText(&Form), false},
-        {new TrpVariable(&Form), false},    {new TrpSystemVariable(&Form), false}, {new TrpDBCalc(&Form), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.Component->ClassMarker(), c.Marker) << c.Component->ClassName().toStdString();
+    TCase cases[6];
+    cases[0] = {std::make_unique<TTestLabel>(&Form), false};
+    cases[1] = {std::make_unique<TrpLabel>(&Form), false};
+    cases[2] = {std::make_unique<TrpDBText>(&Form), false};
+    cases[3] = {std::make_unique<TrpVariable>(&Form), false};
+    cases[4] = {std::make_unique<TrpSystemVariable>(&Form), false};
+    cases[5] = {std::make_unique<TrpDBCalc>(&Form), true};
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Component->ClassMarker(), c.Marker) << c.Component->ClassName().toStdString();
 }
 
 TEST_F(ReportModel, ComponentGeometryStaysInItsBand) {

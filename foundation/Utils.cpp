@@ -196,6 +196,9 @@ QString ShortenPathForDisplay(const QString& path) {
     result += U"...";
     result += parts[last - 1].SeparatorAfter;
     result += parts[last].Text;
-    if (result.size() > MaxLength) result = result.substr(0, MaxLength - 3) + U"...";
+    if (result.size() > MaxLength) {
+        result.resize(MaxLength - 3);
+        result += U"...";
+    }
     return QString::fromStdU32String(result);
 }

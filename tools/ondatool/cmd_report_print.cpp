@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -159,8 +160,12 @@ std::optional<TPrintArgs> ParseArgs(const QStringList& args, QTextStream& err) {
     return parsed;
 }
 
-// The lines of a text file: its line ends, and a last line without one.
+// The lines of a text file: its line ends, and a last line without one. The file is read in
+// pieces (a text of many pages is larger than a whole read may be), after the checks every read
+// of a file makes.
 int64_t FileLineCount(const QString& path) {
+    const QString problem = ReadProblem(path, std::numeric_limits<int64_t>::max());
+    if (!problem.isEmpty()) throw EOndaError(QStringLiteral("the file written cannot be read back: %1").arg(problem));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EOndaError(QStringLiteral("%1 cannot be read back: %2").arg(path, file.errorString()));

@@ -107,8 +107,9 @@ dev-test: dev-configure
 # target's precompiled header, but without code generation or linking (tools/syntax_only.sh;
 # the precompiled headers are made), by clang, which reads a precompiled header in a fraction of
 # GCC's time. The other builds compile each target's sources in batches (ONDA_UNITY), where a
-# file may use what a file before it in its batch included: CI runs this so that a file that
-# does not include what it uses fails at once, not in a newcomer's make dev. Only the Qt and
+# file may use what a file before it in its batch included: this shows, without a build, a file
+# that does not include what it uses, before a newcomer's make dev stops at it (CI compiles every
+# file on its own in its build instead, see .ci/run). Only the Qt and
 # standard headers of the precompiled header (ONDA_PRECOMPILED, cmake/Onda.cmake), which every
 # file of the developer build has, may go unnamed. Qt's compiled-in resources (data, not our
 # code) are left out.
@@ -169,8 +170,8 @@ fuzz-configure: deps
 
 # Every source of the fuzz targets and of all they are built from (onda_fuzz_programs) compiled
 # by clang as make fuzz compiles it, but without code generation or linking
-# (tools/syntax_only.sh): CI runs it so that a fuzz target that stops compiling with clang fails
-# at once. What the fuzz build makes beside the fuzz programs (the developer tool, the program's
+# (tools/syntax_only.sh): a fuzz target that stops compiling with clang is seen without the time
+# of a fuzz build (CI compiles the fuzz targets' sources with clang in their seed replays). What the fuzz build makes beside the fuzz programs (the developer tool, the program's
 # windows) is left out, and so are Qt's compiled-in resources (data, not our code).
 fuzz-check: fuzz-check-deps
 	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
@@ -188,4 +189,4 @@ bench: deps
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(DEV_BUILD) $(DEV_CHECK_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)
+	rm -rf $(BUILD) build-ci $(DEV_BUILD) $(DEV_CHECK_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

@@ -1185,12 +1185,15 @@ private:
     }
 
     // The group that began at the top state's brace is kept whole, as one object character.
-    // A group that the text ends inside is closed, and a \\bin word whose count goes beyond the
-    // text counts what there is: written back, the group reads as it was read.
+    // A group that the text ends inside is closed, a backslash that ends the text is left out
+    // (before the closing braces it would make the first of them a brace of the text), and a
+    // \\bin word whose count goes beyond the text counts what there is: written back, the group
+    // reads as it was read.
     void CaptureGroup(bool picture) {
         const qsizetype start = Top().GroupStart;
         qsizetype i = start;
         int depth = 0;
+        bool danglingBackslash = false;
         // Where the parameter of a \\bin word cut short by the text's end begins.
         qsizetype cutParam = -1, cutData = 0;
         while (i < FIn.size()) {
@@ -1203,8 +1206,12 @@ private:
                 if (--depth == 0) break;
             } else if (c == '\\') {
                 ++i;
-                if (i >= FIn.size() || !IsRtfLetter(FIn[i])) {
-                    i = std::min(i + 1, FIn.size());
+                if (i >= FIn.size()) {
+                    danglingBackslash = true;
+                    break;
+                }
+                if (!IsRtfLetter(FIn[i])) {
+                    ++i;
                     continue;
                 }
                 const TRtfControlWord word = ScanRtfControlWord(FIn, i);
@@ -1225,6 +1232,7 @@ private:
                     FIn.mid(cutData, i - cutData);
         else
             group = FIn.mid(start, i - start);
+        if (danglingBackslash) group.chop(1);
         if (depth > 0) group += QByteArray(depth, '}');
         FStack.pop_back();
         FPos = i;

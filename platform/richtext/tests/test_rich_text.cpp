@@ -345,6 +345,9 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph100\\cellx1000\\cellx1100 "
         "a\\cell b\\cell c\\cell d\\cell\\row}",
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph5000 a\\cell b\\cell\\row}",
+        // A picture the text ends inside, just after a backslash (the closing braces the group
+        // is given must not follow it).
+        "{\\rtf1\\ansi a {\\pict\\pngblip{\\*\\x 89504e47\\",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);

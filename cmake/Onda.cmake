@@ -97,9 +97,31 @@ function(onda_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
     onda_warnings(${name})
-    if(ONDA_PCH)
-        target_precompile_headers(${name} PRIVATE ${ONDA_PRECOMPILED})
+    onda_precompiled(${name})
+endfunction()
+
+# The precompiled header of a library or a program (ONDA_PCH). GCC takes a precompiled header only
+# with the definitions it was made with, so under GCC each target makes its own; clang takes one
+# made with other definitions (the Qt modules' differ from target to target), provided the
+# optimisation and code model are the same, as they are for every library and program: under
+# clang they share one, made once (each costs about as much as compiling two files).
+function(onda_precompiled target)
+    if(NOT ONDA_PCH)
+        return()
     endif()
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_precompile_headers(${target} PRIVATE ${ONDA_PRECOMPILED})
+        return()
+    endif()
+    if(NOT TARGET onda_pch)
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/onda_pch.cpp CONTENT "// The libraries' and programs' headers.\n")
+        add_library(onda_pch OBJECT ${PROJECT_BINARY_DIR}/onda_pch.cpp)
+        set_target_properties(onda_pch PROPERTIES AUTOMOC OFF)
+        target_link_libraries(onda_pch PRIVATE Qt6::Core)
+        onda_warnings(onda_pch)
+        target_precompile_headers(onda_pch PRIVATE ${ONDA_PRECOMPILED})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM onda_pch)
 endfunction()
 
 # The precompiled header of the test programs (ONDA_PCH), made once with their flags.

@@ -171,7 +171,7 @@ public:
     std::vector<TWord> Words;
     // The words of each line. Words come line by line; those of one line stand on one
     // baseline, so the bottoms of their cells lie close together whatever their sizes.
-    QStringList Lines() const {
+    QStringList WordLines() const {
         QStringList lines;
         int lineBottom = 0;
         for (const TWord& w : Words) {
@@ -210,7 +210,7 @@ TEST(RichTextDrawing, ScreenAndPrinterBreakTheSameLines) {
         const int ppi = ppis[i];
         TWordRecorder canvas(4 * ppi, 5 * ppi, ppi);
         command->DrawOnCanvas(canvas, QRect(ppi / 4, ppi / 4, 3 * ppi, 4 * ppi), QPoint(ppi, ppi));
-        lines[i] = canvas.Lines();
+        lines[i] = canvas.WordLines();
     }
     ASSERT_GE(lines[0].size(), 8) << lines[0].join(u'|').toStdString();
     EXPECT_EQ(lines[0], lines[1]);

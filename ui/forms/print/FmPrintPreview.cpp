@@ -35,9 +35,10 @@ namespace {
 // The name the window's place is kept under.
 const QString PlacementName = QStringLiteral("PrintPreviewForm");
 
-// Captions of the toolbar (section "FmPrintPreview"); the search button's hint is the engine's.
+// Captions of the toolbar (section "FmPrintPreview"; the close button's, which changes while pages
+// are made, is the model's); the search button's hint is the engine's.
 constexpr int PrintCaption = 656, WholeCaption = 657, WidthCaption = 658, PercentCaption = 659, FirstCaption = 660,
-              PriorCaption = 661, NextCaption = 662, LastCaption = 663, CloseCaption = 664;
+              PriorCaption = 661, NextCaption = 662, LastCaption = 663;
 constexpr int SearchDataText = 1021;
 
 // A pending close waits this long between looks at whether the making has unwound.

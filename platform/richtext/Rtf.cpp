@@ -385,6 +385,9 @@ private:
         if (DestinationWord(word, top)) return;
         switch (top.Dest) {
         case TDest::FontTable:
+            // \u characters of a name are read as any text's (the writer writes so what the
+            // code page of the font table does not hold).
+            if (word == TRtfWord::U || word == TRtfWord::Uc) break;
             FontWord(word, param);
             return;
         case TDest::ColorTable:

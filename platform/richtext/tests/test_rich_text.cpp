@@ -348,6 +348,8 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // A picture the text ends inside, just after a backslash (the closing braces the group
         // is given must not follow it).
         "{\\rtf1\\ansi a {\\pict\\pngblip{\\*\\x 89504e47\\",
+        // A font name with characters beyond the code page, which the writer writes as \\u.
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Ari\xa7\xaa\xaa" "al;}{\\f1 Mono\\u1028?;}}\\f0 a{\\f1 b}\\par}",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);
@@ -358,6 +360,11 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
     EXPECT_EQ(names.count(" Arial;}"), 1) << names.toStdString();
     EXPECT_TRUE(names.contains(" Courier New;}")) << names.toStdString();
     EXPECT_FALSE(names.contains(" ;}")) << names.toStdString();
+    // A name's \\u characters are the name's.
+    QTextDocument unicodeNames;
+    ReadRtf(cases[5], unicodeNames);
+    EXPECT_EQ(FormatAt(unicodeNames, QStringLiteral("b")).fontFamilies().toStringList().value(0),
+              QStringLiteral("Mono") + QChar(0x0404));
     // No cell of the extreme row is left without width.
     QTextDocument extreme;
     ReadRtf(cases[1], extreme);

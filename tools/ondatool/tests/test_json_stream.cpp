@@ -186,8 +186,12 @@ TEST(JsonStream, PlacedObjectsAsTheDocument) {
         }
         // The plain texts, but in the deepest arrays.
         const int placed = depth < 32 ? 3 : 0;
-        for (int d = 1; d < depth; ++d)
-            array = QJsonArray{array};
+        // Each array inside a new one (braces around one array are a copy of it to clang).
+        for (int d = 1; d < depth; ++d) {
+            QJsonArray outer;
+            outer.append(array);
+            array = outer;
+        }
         const std::string expected = QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
         int placedCount = -1;
         EXPECT_EQ(Streamed([&](TJsonStream& json) { placedCount = write(json, depth); }).toStdString(),

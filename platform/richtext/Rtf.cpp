@@ -1474,6 +1474,10 @@ private:
             if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(block.charFormat()));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
+                // An object is written as it was read, without the font and colours around it:
+                // the tables hold only what the text names (a table entry no text names would be
+                // gone from the next rewrite).
+                if (f.hasProperty(RichProp::ObjectGroup)) continue;
                 FontIndex(FontOf(f));
                 if (f.hasProperty(QTextFormat::ForegroundBrush)) ColorIndex(f.foreground().color());
                 if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());

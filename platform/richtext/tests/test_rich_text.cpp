@@ -350,6 +350,9 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         "{\\rtf1\\ansi a {\\pict\\pngblip{\\*\\x 89504e47\\",
         // A font name with characters beyond the code page, which the writer writes as \\u.
         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Ari\xa7\xaa\xaa" "al;}{\\f1 Mono\\u1028?;}}\\f0 a{\\f1 b}\\par}",
+        // An object in a font and colour no text has (the object is written without them).
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\f0 a{\\f1\\cf1{\\object\\objemb{\\*\\objdata 01}}}b\\par}",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);

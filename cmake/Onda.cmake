@@ -100,6 +100,25 @@ function(onda_library name)
     onda_precompiled(${name})
 endfunction()
 
+# target takes its precompiled header from holder, an object library made once (the first time
+# it is asked for) over links and headers, with the flags of the code it serves (TEST: the test
+# programs').
+function(onda_shared_precompiled target holder)
+    cmake_parse_arguments(A "TEST" "" "LINKS;HEADERS" ${ARGN})
+    if(NOT TARGET ${holder})
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${holder}.cpp CONTENT "// Made by the build: a precompiled header's holder.\n")
+        add_library(${holder} OBJECT ${PROJECT_BINARY_DIR}/${holder}.cpp)
+        set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+        target_link_libraries(${holder} PRIVATE ${A_LINKS})
+        onda_warnings(${holder})
+        if(A_TEST)
+            onda_test_code(${holder})
+        endif()
+        target_precompile_headers(${holder} PRIVATE ${A_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # The precompiled header of a library or a program (ONDA_PCH). GCC takes a precompiled header only
 # with the definitions it was made with, so under GCC each target makes its own; clang takes one
 # made with other definitions (the Qt modules' differ from target to target), provided the
@@ -113,29 +132,13 @@ function(onda_precompiled target)
         target_precompile_headers(${target} PRIVATE ${ONDA_PRECOMPILED})
         return()
     endif()
-    if(NOT TARGET onda_pch)
-        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/onda_pch.cpp CONTENT "// The libraries' and programs' headers.\n")
-        add_library(onda_pch OBJECT ${PROJECT_BINARY_DIR}/onda_pch.cpp)
-        set_target_properties(onda_pch PROPERTIES AUTOMOC OFF)
-        target_link_libraries(onda_pch PRIVATE Qt6::Core)
-        onda_warnings(onda_pch)
-        target_precompile_headers(onda_pch PRIVATE ${ONDA_PRECOMPILED})
-    endif()
-    target_precompile_headers(${target} REUSE_FROM onda_pch)
+    onda_shared_precompiled(${target} onda_pch LINKS Qt6::Core HEADERS ${ONDA_PRECOMPILED})
 endfunction()
 
 # The precompiled header of the test programs (ONDA_PCH), made once with their flags.
 function(onda_test_precompiled target)
-    if(NOT TARGET onda_test_pch)
-        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/onda_test_pch.cpp CONTENT "// The test programs' headers.\n")
-        add_library(onda_test_pch OBJECT ${PROJECT_BINARY_DIR}/onda_test_pch.cpp)
-        set_target_properties(onda_test_pch PROPERTIES AUTOMOC OFF)
-        target_link_libraries(onda_test_pch PRIVATE Qt6::Core GTest::gtest)
-        onda_warnings(onda_test_pch)
-        onda_test_code(onda_test_pch)
-        target_precompile_headers(onda_test_pch PRIVATE ${ONDA_PRECOMPILED} <gtest/gtest.h>)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM onda_test_pch)
+    onda_shared_precompiled(${target} onda_test_pch TEST LINKS Qt6::Core GTest::gtest
+                            HEADERS ${ONDA_PRECOMPILED} <gtest/gtest.h>)
 endfunction()
 
 # onda_sources(LIBRARY SOURCES...): the sources of a subject folder joining its subsystem's

@@ -1471,7 +1471,7 @@ private:
             const QTextBlockFormat bf = block.blockFormat();
             for (const int shading : {RichProp::CellShading, RichProp::NestShading})
                 if (bf.hasProperty(shading)) ColorIndex(QColor::fromRgb(QRgb(bf.property(shading).toUInt())));
-            if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(block.charFormat()));
+            if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(ListTextFormat(block)));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 // An object is written as it was read, without the font and colours around it:
@@ -1483,6 +1483,20 @@ private:
                 if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
             }
         }
+    }
+
+    // A list item's number is written in the format of the item's first run, as the layout
+    // shows it; read back, the paragraph starts in that format again. An object is written
+    // without the format around it and text RTF keeps nothing of writes no run: neither is
+    // the first run. An item without a run has its number in the document's default format.
+    static QTextCharFormat ListTextFormat(const QTextBlock& block) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            if (f.hasProperty(RichProp::ObjectGroup)) continue;
+            if (!Escape(fragment.text(), f.intProperty(RichProp::Charset)).isEmpty()) return f;
+        }
+        return {};
     }
 
     static int NumberingOf(const QTextBlock& block) {
@@ -1569,7 +1583,7 @@ private:
                    QByteArray::number(stop.Position);
         out += ' ';
         if (bf.hasProperty(RichProp::ListText) && !FOptions.PlainText) {
-            const QTextCharFormat f = block.charFormat();
+            const QTextCharFormat f = ListTextFormat(block);
             out += "{\\listtext" + Attributes(f) + ' ' +
                    Escape(bf.stringProperty(RichProp::ListText), f.intProperty(RichProp::Charset)) + '}';
         }

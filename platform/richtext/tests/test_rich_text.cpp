@@ -353,11 +353,30 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // An object in a font and colour no text has (the object is written without them).
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\colortbl ;\\red255\\green0\\blue0;}"
         "\\f0 a{\\f1\\cf1{\\object\\objemb{\\*\\objdata 01}}}b\\par}",
+        // List items that begin with an object (written without the size around it), with and
+        // without text after it.
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\listtext\\fs20 1.\\tab}\\fs20{\\object\\objemb{\\*\\objdata 01}}"
+        "\\par{\\listtext\\fs20 2.\\tab}{\\object\\objemb{\\*\\objdata 01}}\\fs30 b\\par}",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);
         EXPECT_EQ(Rewritten(once), once) << rtf.toStdString();
     }
+    // A list item made in the editor, whose paragraph starts in another size than its text:
+    // the number is written in the text's size, as it is shown.
+    QTextDocument item;
+    QTextCursor itemCursor(&item);
+    QTextBlockFormat listed;
+    listed.setProperty(RichProp::ListText, QStringLiteral("1.\t"));
+    QTextCharFormat large, small;
+    large.setFontPointSize(20);
+    small.setFontPointSize(8);
+    itemCursor.setBlockFormat(listed);
+    itemCursor.setBlockCharFormat(large);
+    itemCursor.insertText(QStringLiteral("a"), small);
+    const QByteArray itemRtf = WriteRtf(item);
+    EXPECT_TRUE(itemRtf.contains("{\\listtext\\f0\\fs16 1.")) << itemRtf.toStdString();
+    EXPECT_EQ(Rewritten(itemRtf), itemRtf);
     // The fonts apart only in control bytes are one; a name of nothing but them names no font.
     const QByteArray names = Rewritten(controlNames);
     EXPECT_EQ(names.count(" Arial;}"), 1) << names.toStdString();

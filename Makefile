@@ -171,8 +171,9 @@ fuzz-configure: deps
 # Every source of the fuzz targets and of all they are built from (onda_fuzz_programs) compiled
 # by clang as make fuzz compiles it, but without code generation or linking
 # (tools/syntax_only.sh): a fuzz target that stops compiling with clang is seen without the time
-# of a fuzz build (CI compiles the fuzz targets' sources with clang in their seed replays). What the fuzz build makes beside the fuzz programs (the developer tool, the program's
-# windows) is left out, and so are Qt's compiled-in resources (data, not our code).
+# of a fuzz build (CI compiles the fuzz targets' sources with clang in their seed replays). What
+# the fuzz build makes beside the fuzz programs (the developer tool, the program's windows) is
+# left out, and so are Qt's compiled-in resources (data, not our code).
 fuzz-check: fuzz-check-deps
 	rm -rf $(FUZZ_CHECK_BUILD) && mkdir -p $(FUZZ_CHECK_BUILD)
 	CXX=clang++ cmake -S . -B $(FUZZ_CHECK_BUILD) $(FUZZ_CMAKE_OPTIONS) \

@@ -137,6 +137,9 @@ endfunction()
 
 # The precompiled header of the test programs (ONDA_PCH), made once with their flags.
 function(onda_test_precompiled target)
+    if(NOT ONDA_PCH)
+        return()
+    endif()
     onda_shared_precompiled(${target} onda_test_pch TEST LINKS Qt6::Core GTest::gtest
                             HEADERS ${ONDA_PRECOMPILED} <gtest/gtest.h>)
 endfunction()
@@ -161,9 +164,7 @@ function(onda_test name)
     target_compile_definitions(${name} PRIVATE ONDA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     onda_warnings(${name})
     onda_test_code(${name})
-    if(ONDA_PCH)
-        onda_test_precompiled(${name})
-    endif()
+    onda_test_precompiled(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
     # The longest tests (ONDA_TESTS_FIRST, longest first) get a COST: ctest -j starts tests in the

@@ -178,7 +178,7 @@ public:
     // Lets the application handle its pending events while pages are made (a cancel button
     // may stop the run): a stop asked for (RequestStop) cancels the run here; then calls
     // ProcessMessagesHook, never re-entered while it runs.
-    void ProcessMessages();
+    virtual void ProcessMessages();
     std::function<void()> ProcessMessagesHook;
 
 protected:

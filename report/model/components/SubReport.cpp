@@ -73,6 +73,13 @@ void TrpChildReport::Reset() {
     if (TrpCustomReport* main = MainReport()) main->Reset();
 }
 
+void TrpChildReport::ProcessMessages() {
+    if (TrpCustomReport* main = MainReport())
+        main->ProcessMessages();
+    else
+        TrpBandedReport::ProcessMessages();
+}
+
 void TrpChildReport::Cancel() {
     TrpBandedReport::Cancel();
     if (Engine()) Engine()->SetStopPrinting(true);

@@ -29,6 +29,12 @@ TrpCustomEngine* TrpCustomEngine::ParentEngine() const {
     return parent ? parent->Engine() : nullptr;
 }
 
+bool TrpCustomEngine::StopPrinting() const {
+    if (FStopPrinting) return true;
+    const TrpCustomEngine* parent = ParentEngine();
+    return parent && parent->StopPrinting();
+}
+
 bool TrpCustomEngine::GetPageStarted() const {
     if (PageStarted) return true;
     TrpCustomEngine* parent = ParentEngine();

@@ -112,7 +112,9 @@ public:
     void IncludePrintableKinds(uint16_t bits) { FPrintableKinds |= bits; }
     void ExcludePrintableKinds(uint16_t bits) { FPrintableKinds &= uint16_t(~bits); }
     void SetPrintableKinds(uint16_t bits) { FPrintableKinds = bits; }
-    bool StopPrinting() const { return FStopPrinting; }
+    // Set here, or in the engine of a report that holds this one: a subreport's run stops with
+    // the run of the report it prints in.
+    bool StopPrinting() const;
     void SetStopPrinting(bool flag) { FStopPrinting = flag; }
     // The print position: the free area (left, top, right, bottom). At page start top and
     // bottom are the top margin; right is the paper width minus the right margin.

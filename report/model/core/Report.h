@@ -230,6 +230,9 @@ public:
     void SetStatus(const QString& status) override;
     // A child report never resets on its own: the main report resets.
     void Reset() override;
+    // The main report's: the application, a stop asked for and the cancel of the run are
+    // heard while the subreport makes its pages.
+    void ProcessMessages() override;
     // Its own engine stops; a parent that is a child report too is cancelled.
     void Cancel() override;
     // The report base's take-over, then no template and the printer-setup check.

@@ -272,12 +272,15 @@ void TrpEngine::GenerationLoop() {
     StartRun();
     Report()->NotifyGenerationStart();
     InitPageNo();
+    int sameNumber = 0;
     while (!GenerateCompleted && !StopPrinting()) {
         SpaceUsed = 0;
         StartPass();
+        const int made = AbsolutePageNo;
         GeneratePage();
         EndPass();
         AdvancePageNo();
+        CheckPageNumberMoves(made, sameNumber);
         ProcessMessages();
     }
 }

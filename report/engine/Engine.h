@@ -162,6 +162,11 @@ private:
     // a state an earlier page ended in, with the data where they were) would repeat for ever:
     // generation stops through the report's print-error handling (NoProgressText).
     void CheckPageProgress();
+    // After a page of the request was made (its number, and the pages made under one number
+    // running): a request that makes its pages again and again under the same number, which
+    // the watch above takes each time for a page made again, never reaches the page it asks for
+    // and ends the same way.
+    void CheckPageNumberMoves(int made, int& sameNumber);
     // Where the data stand: the master and detail records, the end of the data.
     QByteArray DataMark() const;
     // What the next page goes on from, as the page cache keeps it (the engine's position, every

@@ -151,6 +151,16 @@ void TrpEngine::CheckPageProgress() {
     Report()->HandlePrintException(EPrintError(FBandFoundNoRoom ? GetEngineMessage(44) : NoProgressText()));
 }
 
+void TrpEngine::CheckPageNumberMoves(int made, int& sameNumber) {
+    // A page is made twice under its number at most (the last page of a request for it, once
+    // the run knows it is the last): more, and the request goes round for ever.
+    constexpr int MostMadeAgain = 3;
+    sameNumber = !GenerateCompleted && AbsolutePageNo == made ? sameNumber + 1 : 0;
+    if (sameNumber < MostMadeAgain || StopPrinting()) return;
+    sameNumber = 0;
+    Report()->HandlePrintException(EPrintError(NoProgressText()));
+}
+
 QByteArray TrpEngine::DataMark() const {
     QByteArray mark;
     PutPipeline(mark, FMasterPipeline);

@@ -472,6 +472,9 @@ void TrpSubReport::SizeChildPage(int width, int height) {
 
 void TrpSubReport::GenerateChildPage() {
     TrpCustomEngine* engine = FReport->Engine();
+    // The child engine makes the page asked for and no other: the pages before it are made (a
+    // page that used no space is made again under its number).
+    FLastPageCached = FReportPageNo - 1;
     TrpPageRequest request;
     request.PageSetting = psSinglePage;
     request.PageRequested = FReportPageNo;
@@ -541,8 +544,6 @@ void TrpSubReport::GenerateAsChild() {
             FLastPageCached = engine->AbsolutePageNo;
         }
         FReportAbsolutePageCount = engine->AbsolutePageCount;
-    } else {
-        FLastPageCached = 0;
     }
     FFirstPassCompleted = engine->AllDataTraversed && engine->LastBandGenerated;
     if (FReportCompleted) FStartReport = false;
@@ -588,7 +589,6 @@ void TrpSubReport::GenerateSection() {
     // Groups of the child report that start new pages do so on the section's pages.
     engine->FirstPassCompleted = FFirstPassCompleted;
     engine->AbsolutePageCount = std::max(engine->AbsolutePageCount, FReportAbsolutePageCount);
-    FLastPageCached = FReportPageNo - 1;
     GenerateChildPage();
     FReportAbsolutePageCount = engine->AbsolutePageCount;
     FFirstPassCompleted = engine->AllDataTraversed && engine->LastBandGenerated;

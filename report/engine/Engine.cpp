@@ -445,6 +445,7 @@ int TrpEngine::ListOf(const TrpCustomBand* band) const {
 
 void TrpEngine::GeneratePage() {
     DoRestoreCache();
+    ResumeAtSavedPositions();
     RestorePipelinePositions();
     StartProgressWatch();
     if (GenerationState() & (gsSectionStart | gsSectionGenerate)) {

@@ -210,6 +210,9 @@ private:
     void OpenPipeline(TrpDataPipeline* pipeline);
     bool HasData() const;
     void SavePipelinePositions();
+    // Without a page cache of its own: the pipelines go back to where the last page end saved
+    // them (see the source).
+    void ResumeAtSavedPositions();
     static void StorePosition(TrpDataPipeline* pipeline, TrpPipelinePosition& position);
     static void RestorePosition(TrpDataPipeline* pipeline, TrpPipelinePosition& position, bool release);
     static void FreeBookmark(TrpDataPipeline* pipeline, TrpPipelinePosition& position);

@@ -188,6 +188,16 @@ void TrpEngine::SavePipelinePositions() {
     if (!mainEngine || mainEngine->PageNeedsGeneration()) DoSaveCache();
 }
 
+void TrpEngine::ResumeAtSavedPositions() {
+    // A report with a page cache of its own takes the positions from it before each page; a
+    // subreport's report is kept with the main report's pages only, so that its next page (in
+    // the next column, or a page of a report that holds it) would begin where its last page end
+    // stepped the pipelines back: it begins where that page end saved them.
+    if (OnRestoreCache || FPositionsRead || !FPositionsSaved) return;
+    RestorePosition(FMasterPipeline, FSavedMasterPosition, false);
+    RestorePosition(FDetailPipeline, FSavedDetailPosition, false);
+}
+
 void TrpEngine::RestorePipelinePositions() {
     if (!FPositionsRead) return;
     RestorePosition(FMasterPipeline, FSavedMasterPosition, false);

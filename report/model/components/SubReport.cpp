@@ -715,6 +715,7 @@ void TrpSubReport::SaveToCache(int page) {
     record.PutInteger(FReportPageNo);
     record.PutInteger(FReportAbsolutePageCount);
     record.PutBoolean(FFirstPassCompleted);
+    record.PutBoolean(KeptTogether);
     WriteRecord(page, record.Data());
 }
 
@@ -735,6 +736,7 @@ void TrpSubReport::RestoreFromCache(int page) {
     FReportPageNo = record.GetInteger();
     FReportAbsolutePageCount = record.GetInteger();
     FFirstPassCompleted = record.GetBoolean();
+    KeptTogether = record.GetBoolean();
 }
 
 // ---- stored form

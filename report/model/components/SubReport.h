@@ -24,7 +24,8 @@
 // Cache record (48 bytes): DrawComponent, shifters started, page break pending, first incomplete
 // shifter (32-bit), OverFlow, PartialGeneration, already page break, completed runs (32-bit),
 // start report, last page cached (32-bit), report completed, report page number (32-bit),
-// report absolute page count (32-bit), first pass completed.
+// report absolute page count (32-bit), first pass completed, kept together (a run moved whole to
+// the next page once: the page made again, in a second pass, moves it the same way).
 
 #include "OutlineSource.h"
 #include "Report.h"

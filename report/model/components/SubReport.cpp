@@ -596,9 +596,9 @@ void TrpSubReport::GenerateSection() {
     FLastPageCached = engine->AbsolutePageNo;
     ++FReportPageNo;
 
-    // The main report's page becomes the child's page, numbered by the section or, without
-    // ResetPageNo, by the main report.
-    TrpPage& page = mainEngine->Page();
+    // The page the section's pages go to becomes the child's page, numbered by the section or,
+    // without ResetPageNo, by the main report.
+    TrpPage& page = SectionTarget()->Engine()->Page();
     const int absoluteNo = page.AbsolutePageNo, absoluteCount = page.AbsolutePageCount;
     page.Assign(childPage);
     page.AbsolutePageNo = absoluteNo;
@@ -611,6 +611,9 @@ void TrpSubReport::GenerateSection() {
         StartSectionPrintJob(*main);
 
     if (!FReportCompleted) {
+        // A section inside the child report that ended on this page ended its own state, not
+        // this one's.
+        holder->IncludeEngineState(gsSectionGenerate);
         OverFlow = true;
         return;
     }
@@ -648,21 +651,34 @@ void TrpSubReport::EndSectionPrintJob() {
     FPrinterDevice.reset();
 }
 
+TrpCustomReport* TrpSubReport::SectionTarget() {
+    // Up through the reports of child subreports (whose pages are drawn into their holders'
+    // space, where no page of a section goes) to the report of the nearest section, or the
+    // main report.
+    TrpCustomReport* report = GetReport();
+    while (auto* child = dynamic_cast<TrpChildReport*>(report)) {
+        TrpSubReport* sub = child->SubReport();
+        if (!sub || sub->PrintBehavior() == pbSection || !sub->GetReport()) break;
+        report = sub->GetReport();
+    }
+    return report && report->Engine() ? report : GetMainReport();
+}
+
 void TrpSubReport::SectionPageSent() {
-    TrpCustomReport* main = GetMainReport();
     if (!FSectionEnded) return;
     FSectionEnded = false;
-    if (main) main->ExcludeEngineState(gsSectionEnd);
+    if (TrpCustomReport* holder = GetReport()) holder->ExcludeEngineState(gsSectionEnd);
     EndSectionPrintJob();
     if (FSectionEngine) {
         FSectionEngine->RemoveEventNotify(this);
         FSectionEngine = nullptr;
     }
-    if (!main || !main->Engine()) return;
-    // The pages after the section are the main report's own again.
-    TrpPage& page = main->Engine()->Page();
-    page.SetPrinterSetup(&main->PrinterSetup());
-    page.Producer = main;
+    TrpCustomReport* target = SectionTarget();
+    if (!target || !target->Engine()) return;
+    // The pages after the section are the report's own again.
+    TrpPage& page = target->Engine()->Page();
+    page.SetPrinterSetup(&target->PrinterSetup());
+    page.Producer = target;
     TrpCustomEngine* engine = FReport->Engine();
     engine->Printing = false;
     engine->Reset();

@@ -150,7 +150,10 @@ private:
     // The section's own print job: a printer device on the main report's publisher.
     void StartSectionPrintJob(TrpCustomReport& main);
     void EndSectionPrintJob();
-    // After a page was sent: a section that ended gives the main report its pages back.
+    // The report whose page a section's page becomes: the report of the nearest section the
+    // subreport stands in (whose pages that section hands on), else the main report.
+    TrpCustomReport* SectionTarget();
+    // After a page was sent: a section that ended gives that report its pages back.
     void SectionPageSent();
     void StartRun();
     // The child page: the parent's printer setup, width x height, zero margins.

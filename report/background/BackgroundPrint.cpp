@@ -131,7 +131,8 @@ TrpBackgroundPrintRequest::~TrpBackgroundPrintRequest() = default;
 // ---- The container on the worker
 
 // Gives the devices the job's pages when the print starts, the archive reader its printer
-// set-up back once it read the archive's, and ends a job that finds no data.
+// set-up back once it read the archive's, and ends a job whose report makes no page for want
+// of data.
 class TrpBackgroundContainerAdapter::TListener : public TrpCommunicator {
 public:
     explicit TListener(TrpBackgroundContainerAdapter& adapter) : FAdapter(adapter) {
@@ -154,8 +155,11 @@ public:
             }
             break;
         case evNoData:
-            // No dialog in a job: the job ends with the dialog's text as its error.
+            // No dialog in a job. A report that prints its page without data (a blank report)
+            // goes on; one that ends without a page ends the job with the dialog's text as its
+            // error.
             if (params) params->SetValue(QStringLiteral("aShowDialog"), TrpVariant(false));
+            if (!EndsWithoutPage(*producer)) break;
             FAdapter.FError.Set(GetEngineMessage(1035));
             producer->Cancel();
             break;
@@ -165,6 +169,12 @@ public:
     }
 
 private:
+    // Without data a report makes no page when its blank-page setting ends the run at its
+    // start; otherwise its no-data notice comes with the page it prints.
+    static bool EndsWithoutPage(const TrpProducer& producer) {
+        const auto* report = dynamic_cast<const TrpCustomReport*>(&producer);
+        return !report || (report->NoDataBehaviors() & NoData(ndBlankPage));
+    }
     void GiveDevicesThePages(TrpProducer& producer) {
         if (TrpDevice* device = producer.PrinterDevice()) device->SetPageRequest(FAdapter.FPageRequest);
         if (TrpDevice* device = producer.FileDevice()) device->SetPageRequest(FAdapter.FPageRequest);

@@ -525,6 +525,7 @@ void TrpCustomDataPipeline::LinkedLast() {
 void TrpCustomDataPipeline::LinkedMoveBy(int n) {
     TrpDataPipeline* master = MasterDataPipeline();
     const int masterRecord = master ? master->RecordNo() : -1;
+    const int before = FRecordNo;
     for (int k = 0; k < std::abs(n); ++k) {
         if (n > 0) {
             if (AtEOF()) break;
@@ -536,6 +537,9 @@ void TrpCustomDataPipeline::LinkedMoveBy(int n) {
             if (AtBOF() && FLinkRangeIndex) FLinkRangeIndex->SetBegin(masterRecord, CheckBOF() ? FRecordNo : FRecordNo + 1);
         }
     }
+    // A move within the range is a new record for this pipeline's own details, as a relative
+    // move is: they take their records for it before anyone asks whether it has some.
+    if (FRecordNo != before) RecordPositionChanged();
 }
 
 void TrpCustomDataPipeline::MasterRecordPositionChanged() {

@@ -339,6 +339,50 @@ TEST_F(BackgroundPrint, JobFailuresAreReportedOnceOnTheMainThread) {
     }
 }
 
+// A report without rows prints in the background as in the foreground: a blank report its page
+// (with the no-data text when asked), a report that makes no page ends the job with the no-data
+// dialog's text and leaves no file.
+TEST_F(BackgroundPrint, AReportWithoutRowsPrintsInTheBackgroundAsInTheForeground) {
+    const struct {
+        TrpNoDataBehaviors NoData;
+        bool PrintsPage;
+        bool Message;
+    } cases[] = {
+        {NoData(ndBlankPage), false, false},
+        {NoData(ndBlankReport), true, false},
+        {TrpNoDataBehaviors(NoData(ndBlankReport) | NoData(ndMessageOnPage)), true, true},
+        {TrpNoDataBehaviors(NoData(ndBlankPage) | NoData(ndMessageDialog)), false, false},
+    };
+    WorkerRows = 0;
+    int done = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.NoData));
+        TListContainer foreground(0);
+        foreground.Report().SetNoDataBehaviors(c.NoData);
+        QFile::remove(Path("f.raf"));
+        ToArchive(foreground.Report(), Path("f.raf"));
+        foreground.Report().BackgroundPrintSettings.SetActive(false);
+        foreground.Report().Print();
+
+        Errors.clear();
+        TListContainer queued(0);
+        queued.Report().SetNoDataBehaviors(c.NoData);
+        QFile::remove(Path("b.raf"));
+        Queue(queued.Report(), Path("b.raf"));
+        ASSERT_TRUE(WaitAllDone(++done));
+        if (c.PrintsPage) {
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+            EXPECT_EQ(ArchivePages(Path("f.raf")), 1);
+            const QString page = DumpArchive(Path("b.raf"));
+            EXPECT_EQ(page, DumpArchive(Path("f.raf")));
+            EXPECT_EQ(page.contains(GetEngineMessage(1034)), c.Message) << page.toStdString();
+        } else {
+            EXPECT_EQ(Errors, QStringList{GetEngineMessage(1035)});
+            EXPECT_FALSE(QFile::exists(Path("b.raf")));
+        }
+    }
+}
+
 TEST_F(BackgroundPrint, TheCallerHandlesItsEventsWhileItWaitsForTheContainer) {
     // A slow container: meanwhile the main thread's timer queues a second job, which waits for
     // the first instead of starting a second worker.

@@ -174,6 +174,60 @@ TEST(Pipeline, MasterRecordsWithoutDetailsAreSkipped) {
     EXPECT_EQ(all.Run(), QStringList({"1:1a,1b", "2:", "3:3a,3b,3c", "4:"}));
 }
 
+// A detail that is itself the master of a detail (three levels): each of its records is looked
+// at with its own details, walking forward and stepping back, so no record with details is
+// skipped as one without.
+TEST(Pipeline, AMiddleLevelKeepsEveryRecordWithDetailsOfItsOwn) {
+    TrpOwner form;
+    TrpTestPipeline outer(&form, {"Id"}, Rows({1, 2, 3}));
+    TrpTestPipeline middle(&form, {"OuterId", "Id"}, Pairs({{1, 10}, {1, 11}, {1, 12}, {2, 20}, {3, 30}, {3, 31}}));
+    TrpTestPipeline inner(&form, {"MiddleId", "Text"},
+                          Pairs({{10, "10a"}, {10, "10b"}, {11, "11a"}, {12, "12a"}, {20, "20a"}, {31, "31a"}}));
+    const auto link = [&form](TrpTestPipeline& detail, TrpTestPipeline& master, const char* field) {
+        detail.SetMasterDataPipeline(&master);
+        auto added = std::make_unique<TrpMasterFieldLink>(&form);
+        added->MasterFieldName = "Id";
+        added->DetailFieldName = field;
+        detail.AddLink(std::move(added));
+    };
+    link(middle, outer, "OuterId");
+    link(inner, middle, "MiddleId");
+    const std::vector<TrpDataPipeline*> all{&outer, &middle, &inner};
+    for (TrpDataPipeline* pipeline : all) pipeline->Open();
+    for (TrpDataPipeline* pipeline : all) pipeline->PrepareTraversal(all);
+
+    QStringList out;
+    outer.First();
+    for (int guard = 0; !outer.HasState(psNoRecords) && guard < 10; ++guard) {
+        QStringList middles;
+        middle.First();
+        for (int m = 0; !middle.HasState(psNoRecords) && m < 10; ++m) {
+            middles.append(middle.GetFieldValue("Id").AsString() + "(" + Walk(inner, "Text").join(",") + ")");
+            middle.Next();
+            if (middle.AtEOF()) break;
+        }
+        out.append(outer.GetFieldValue("Id").AsString() + ":" + middles.join(" "));
+        outer.Next();
+        if (outer.AtEOF()) break;
+    }
+    // 30 has no inner record: left out; so is nothing else.
+    EXPECT_EQ(out, QStringList({"1:10(10a,10b) 11(11a) 12(12a)", "2:20(20a)", "3:31(31a)"}));
+
+    // Stepping back from the end of the first outer record's middle records finds its last
+    // middle record, and the inner records follow it.
+    outer.First();
+    middle.First();
+    Walk(inner, "Text");
+    middle.Next();
+    middle.Next();
+    middle.Next();
+    ASSERT_TRUE(middle.AtEOF());
+    middle.Prior();
+    EXPECT_EQ(middle.GetFieldValue("Id").AsString(), "12");
+    EXPECT_EQ(inner.CompareKeys(), 0);
+    EXPECT_EQ(inner.GetFieldValue("Text").AsString(), "12a");
+}
+
 TEST(Pipeline, KeyComparisonsOfALink) {
     const auto run = [](std::vector<std::vector<TrpVariant>> masterRows, std::vector<std::vector<TrpVariant>> detailRows,
                         bool caseSensitive, TrpCollationType collation, TrpSortOrderType order) {

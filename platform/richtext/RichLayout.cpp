@@ -514,10 +514,12 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
     const auto deviceX = [&](int cursor) {
         return int(std::lround(origin.x() + line.cursorToX(cursor) * scale.x()));
     };
-    // The pictures first, standing on the baseline.
+    // The pictures first, standing on the baseline. One of no size shows nothing: its place is
+    // not asked for (each answer shapes the whole line again, so that a line of a great many
+    // pictures that decode to nothing cost its pictures times its pictures).
     for (auto p = laid.PictureFrom(lineStart); p != laid.Pictures.end() && p->Index < lineEnd; ++p) {
         const TPicture& picture = *p;
-        if (picture.Group.isEmpty()) continue;
+        if (picture.Group.isEmpty() || picture.Width <= 0 || picture.Height <= 0) continue;
         const double left = origin.x() + line.cursorToX(picture.Index) * scale.x();
         const QRect r(QPoint(int(std::lround(left)), int(std::lround(baseline - picture.Height * scale.y()))),
                       QPoint(int(std::lround(left + picture.Width * scale.x())), int(std::lround(baseline))));

@@ -484,6 +484,40 @@ TEST(RichLayout, PicturesStandInTheRunningText) {
     EXPECT_EQ(pair.Images[1].top(), pair.Images[0].top());
 }
 
+// Pictures of no size (they decode to nothing) draw nothing and leave the pictures and words
+// around them where they stand: lines of them among pictures of a size and words, drawn at 600
+// pixels an inch.
+TEST(RichLayout, PicturesOfNoSizeLeaveTheirLineAsItStands) {
+    const QByteArray none = "{\\pict\\pngblip\\bin3 abc}";
+    const auto picture = [](int width, int height) {
+        return "{\\pict\\pngblip\\picwgoal" + QByteArray::number(width) + "\\pichgoal" + QByteArray::number(height) +
+               " " + Hex(PngBytes(2, 2)) + "}";
+    };
+    QByteArray body = "A" + none + none + picture(720, 720) + none.repeated(3) + " B " + picture(360, 1440) + none +
+                      picture(720, 720) + "C\\par ";
+    for (int i = 0; i < 10; ++i)
+        body += picture(1440, 360) + none.repeated(50) + "w" + QByteArray::number(i) + " ";
+    body += "\\par";
+    QTextDocument document;
+    ReadRtf(Rtf(body), document);
+    QImage image(64, 64, QImage::Format_RGB32);
+    TRecordingCanvas canvas(image);
+    const TRichLayout laid(document, 0, document.characterCount() - 2, 8 * 1440, 1e9);
+    laid.Draw(canvas, QPointF(30, 40), QPoint(600, 600));
+    QStringList drawn;
+    for (const QRect& r : canvas.Images)
+        drawn << QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    for (const TRecordingCanvas::TText& t : canvas.Texts)
+        drawn << QStringLiteral("%1 %2,%3").arg(t.Text).arg(t.X).arg(t.Y);
+    EXPECT_TRUE(canvas.Frames.empty());
+    EXPECT_EQ(drawn.join(QStringLiteral("; ")).toStdString(),
+              "86,340 300x300; 487,40 150x600; 637,340 300x300; "
+              "30,658 600x150; 760,658 600x150; 1489,658 600x150; 2219,658 600x150; 2949,658 600x150; "
+              "3678,658 600x150; 30,826 600x150; 760,826 600x150; 1489,826 600x150; 2219,826 600x150; "
+              "A 30,565; B 409,565; C 937,565; w0 630,733; w1 1360,733; w2 2089,733; w3 2819,733; "
+              "w4 3549,733; w5 4278,733; w6 630,901; w7 1360,901; w8 2089,901; w9 2819,901");
+}
+
 TEST(RichLayout, NestedTablesStandAsAGridInTheirCell) {
     const QByteArray nested =
         "\\trowd\\trgaph108\\trleft-108\\cellx2880\\cellx5760 \\pard\\intbl Outer\\par"

@@ -101,6 +101,7 @@ struct TRichLayout::TData {
         int Index = 0;
         double Width = 0, Height = 0;
         QByteArray Group;
+        int Mark = 0; // its mark's format, in the text's Marks
     };
     struct TText {
         std::unique_ptr<QTextLayout> Layout;
@@ -110,6 +111,12 @@ struct TRichLayout::TData {
         // The tab stops (absolute twips) for the leaders.
         std::vector<TTabStop> Stops;
         std::vector<TPicture> Pictures; // in the order of their marks
+        // The formats of the pictures' marks, and the advance of each as the layout shapes it
+        // (measured when first asked for; NaN until then).
+        std::vector<QTextCharFormat> Marks;
+        mutable std::vector<double> MarkAdvances;
+        // No character of the text runs right to left: its lines stand in the text's order.
+        bool LeftToRight = true;
         // The first picture at or after index.
         std::vector<TPicture>::const_iterator PictureFrom(int index) const {
             return std::lower_bound(Pictures.begin(), Pictures.end(), index,
@@ -166,7 +173,29 @@ struct TRichLayout::TData {
     }
     void DrawText(const TText& text, int lineIndex, TCanvas& canvas, QPointF origin, QPointF scale,
                   QPoint resolution) const;
+    // The advance of a picture's mark in the text's layout (twips).
+    static double MarkAdvance(const TText& text, int mark);
 };
+
+double TRichLayout::TData::MarkAdvance(const TText& laid, int mark) {
+    double& advance = laid.MarkAdvances[size_t(mark)];
+    if (std::isnan(advance)) {
+        // The mark alone, shaped as the layout shapes it: with the layout's font and options,
+        // in a line that nothing cuts off.
+        QTextLayout alone(QString(LayoutPictureMark), laid.Layout->font());
+        alone.setFormats({QTextLayout::FormatRange{0, 1, laid.Marks[size_t(mark)]}});
+        QTextOption option = laid.Layout->textOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setAlignment(Qt::AlignLeft);
+        option.setTabs({});
+        alone.setTextOption(option);
+        alone.beginLayout();
+        const QTextLine line = alone.createLine();
+        alone.endLayout();
+        advance = line.isValid() ? line.cursorToX(1) - line.cursorToX(0) : 0;
+    }
+    return advance;
+}
 
 std::vector<TTabStop> TRichLayout::TData::TabsFor(const QTextBlockFormat& format, double columnLeft,
                                                   double columnWidth, double lineLeft, bool firstLine) const {
@@ -276,6 +305,8 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
             mark.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             mark.setFontLetterSpacing(width - QFontMetricsF(unspaced).horizontalAdvance(LayoutPictureMark));
             const QByteArray group = picture ? piece.Format.property(RichProp::ObjectGroup).toByteArray() : QByteArray();
+            const int markIndex = int(laid.Marks.size());
+            laid.Marks.push_back(mark);
             for (; from < to; ++from) {
                 const int at = from - index + laid.Prefix;
                 if (blockText[from] != QChar::ObjectReplacementCharacter) {
@@ -284,9 +315,16 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
                 }
                 text[at] = LayoutPictureMark;
                 formats.append(QTextLayout::FormatRange{at, 1, mark});
-                laid.Pictures.push_back(TPicture{at, width, height, group});
+                laid.Pictures.push_back(TPicture{at, width, height, group, markIndex});
             }
         }
+        laid.MarkAdvances.assign(laid.Marks.size(), std::numeric_limits<double>::quiet_NaN());
+        if (!laid.Pictures.empty())
+            laid.LeftToRight = std::none_of(text.begin(), text.end(), [](QChar c) {
+                const QChar::Direction d = c.direction();
+                return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE ||
+                       d == QChar::DirRLO || d == QChar::DirRLI;
+            });
         laid.Layout = std::make_unique<QTextLayout>(text, LayoutTwipsFont(startFormat));
         laid.Layout->setFormats(formats);
         const double lineLeftFirst = columnLeft + left + (firstLine ? firstIndent : 0);
@@ -514,11 +552,42 @@ void TRichLayout::TData::DrawText(const TText& laid, int lineIndex, TCanvas& can
     const auto deviceX = [&](int cursor) {
         return int(std::lround(origin.x() + line.cursorToX(cursor) * scale.x()));
     };
-    // The pictures first, standing on the baseline.
+    // The pictures first, standing on the baseline. The line is asked where a picture stands
+    // only for the first of pictures side by side: each answer shapes the whole line again, so
+    // that asking at every picture cost a line of many pictures its pictures times its pictures.
+    // The next one stands the advance of the one before further on, as the line adds it up (a
+    // justified line spreads its room over its characters: there every picture is asked for).
+    // One of no size shows nothing and is not placed.
+    const bool sideBySide = laid.LeftToRight && !(layout.textOption().alignment() & Qt::AlignJustify);
+    const double lineRight = line.x() + line.width();
+    double runX = 0;  // where the picture at runNext stands, unless the line cuts it off
+    int runNext = -1; // none
     for (auto p = laid.PictureFrom(lineStart); p != laid.Pictures.end() && p->Index < lineEnd; ++p) {
         const TPicture& picture = *p;
-        if (picture.Group.isEmpty()) continue;
-        const double left = origin.x() + line.cursorToX(picture.Index) * scale.x();
+        const bool inRun = sideBySide && runNext == picture.Index;
+        if (picture.Group.isEmpty() || picture.Width <= 0 || picture.Height <= 0) {
+            if (inRun) {
+                runX += MarkAdvance(laid, picture.Mark);
+                ++runNext;
+            } else {
+                runNext = -1;
+            }
+            continue;
+        }
+        double x = 0;
+        if (inRun) {
+            // As the line answers: never beyond its end nor before 0.
+            x = std::max(0.0, std::min(runX, lineRight));
+        } else {
+            x = line.cursorToX(picture.Index);
+            runNext = -1;
+        }
+        // A place the line cut off is no start for those that follow.
+        if (inRun || (x > 0 && x < lineRight)) {
+            runX = (inRun ? runX : x) + MarkAdvance(laid, picture.Mark);
+            runNext = picture.Index + 1;
+        }
+        const double left = origin.x() + x * scale.x();
         const QRect r(QPoint(int(std::lround(left)), int(std::lround(baseline - picture.Height * scale.y()))),
                       QPoint(int(std::lround(left + picture.Width * scale.x())), int(std::lround(baseline))));
         DrawRtfPicture(picture.Group, canvas, QRect(r.topLeft(), QSize(r.right() - r.left(), r.bottom() - r.top())));

@@ -334,7 +334,10 @@ void TrpCustomArchiveReader::LoadOutline() {
     if (FOffsets.empty()) return;
     std::unique_ptr<TrpPage> last = ReadArchivePage(ArchivePageCount());
     auto* outline = last ? dynamic_cast<TrpOutlineDrawCommand*>(last->GetOutlineDrawCommand()) : nullptr;
-    if (outline) FOutline = TrpOutlineDrawCommand::Copy(*outline);
+    if (!outline) return;
+    // One tree for the whole archive: the copy every page gets shares it.
+    outline->ShareTree();
+    FOutline = TrpOutlineDrawCommand::Copy(*outline);
 }
 
 std::vector<int> TrpCustomArchiveReader::RequestedPages(TrpPageRequest& request) const {
@@ -383,6 +386,7 @@ void TrpCustomArchiveReader::PublishArchivePage(int pageNo) {
         its.SetCopies(mine.Copies());
         its.SetDuplex(mine.Duplex());
     }
+    // Every page shows the whole outline: a command of its own over the archive's one tree.
     if (!SkipOutline && FOutline && !page->GetOutlineDrawCommand())
         page->AddDrawCommand(TrpOutlineDrawCommand::Copy(*FOutline).release());
     FArchivePage = std::move(page);

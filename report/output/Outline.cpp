@@ -256,6 +256,20 @@ void TrpOutlineDrawCommand::Assign(const TrpDrawCommand& source) {
     }
 }
 
+std::shared_ptr<const TrpOutlineNode> TrpOutlineDrawCommand::SharedRootNode() const {
+    if (!FMoment) return FRootNode;
+    const TrpOutlineNode* root = FMoment->Root();
+    // The moment owns its copy: holding the moment holds the tree.
+    return root ? std::shared_ptr<const TrpOutlineNode>(FMoment, root) : nullptr;
+}
+
+void TrpOutlineDrawCommand::ShareTree() {
+    if (FMoment || !FRootNode) return;
+    auto moment = std::make_shared<TrpOutlineMoment>(std::move(FRootNode), UINT64_MAX);
+    moment->Root(); // copied now, so that the pages that share it only read it
+    SetMoment(std::move(moment));
+}
+
 std::unique_ptr<TrpOutlineDrawCommand> TrpOutlineDrawCommand::Copy(const TrpOutlineDrawCommand& source) {
     auto copy = std::make_unique<TrpOutlineDrawCommand>();
     copy->Assign(source);

@@ -148,6 +148,12 @@ public:
         FMoment = std::move(moment);
         FRootNode.reset();
     }
+    // The tree, kept alive as long as the pointer is held (null without one): a holder may
+    // compare it with the tree it saw before, as a tree is never changed.
+    std::shared_ptr<const TrpOutlineNode> SharedRootNode() const;
+    // Makes the command's tree one its copies share (Assign, Copy): the tree is copied once, now,
+    // as a moment's is, and every copy then holds that copy instead of one of its own.
+    void ShareTree();
     // An owner-less copy.
     static std::unique_ptr<TrpOutlineDrawCommand> Copy(const TrpOutlineDrawCommand& source);
 

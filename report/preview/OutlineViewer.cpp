@@ -56,35 +56,60 @@ void TrpOutlineViewer::UpdateForPage(const TrpPage& page) {
     }
     FOutlineComplete = command->Completed;
     const TrpOutlineNode& root = *command->RootNode();
-    if (unsigned(root.AbsoluteChildNodeCount()) > FLoadedNodeCount) {
+    if (NodeCount(*command) > FLoadedNodeCount) {
         LoadOutlineTree(*command);
     } else if (FOutlineComplete) {
         const auto* first = root.ChildNodeCount() > 0 ? root.OutlineChild(0) : nullptr;
         if (!first || first->NodeType == ntNoOutline) FHotTrack = FShowHints = false;
         if (!FItems.empty() && FItems.back().Caption == GetEngineMessage(1045)) {
-            FItems.pop_back();
+            RemoveLastItem();
             // The empty entry before "...more..." goes with it.
-            if (!FItems.empty() && FItems.back().Caption.isEmpty() && FItems.back().Parent < 0) FItems.pop_back();
+            if (!FItems.empty() && FItems.back().Caption.isEmpty() && FItems.back().Parent < 0) RemoveLastItem();
             if (FSelected >= int(FItems.size())) FSelected = -1;
+            ++FItemsVersion;
         }
     }
     Changed();
+}
+
+unsigned TrpOutlineViewer::NodeCount(const TrpOutlineDrawCommand& command) {
+    // The pages of a report share their trees (every page of an archive one tree): a tree is
+    // counted once, not once a page shown.
+    std::shared_ptr<const TrpOutlineNode> root = command.SharedRootNode();
+    if (root != FCountedRoot) {
+        FCountedNodes = root ? unsigned(root->AbsoluteChildNodeCount()) : 0;
+        FCountedRoot = std::move(root);
+    }
+    return FCountedNodes;
 }
 
 void TrpOutlineViewer::LoadOutlineTree(const TrpOutlineDrawCommand& command) {
     const TrpOutlineNode& root = *command.RootNode();
     const int selectedPage = FSelected >= 0 ? FItems[size_t(FSelected)].PageNo : 0;
     FItems.clear();
+    FFirstItemOfPage.clear();
     FSelected = -1;
     AddNodes(root, -1);
-    FLoadedNodeCount = unsigned(root.AbsoluteChildNodeCount());
+    FLoadedNodeCount = NodeCount(command);
     if (FLoadedNodeCount > 0 && !FOutlineComplete) {
-        FItems.push_back({QString(), 0, -1, true});
-        FItems.push_back({GetEngineMessage(1045), 0, -1, true});
+        AddItem({QString(), 0, -1, true});
+        AddItem({GetEngineMessage(1045), 0, -1, true});
     } else if (FLoadedNodeCount == 1 && command.Completed) {
         FHotTrack = FShowHints = false;
     }
+    ++FItemsVersion;
     if (selectedPage > 0) ScrollToPage(selectedPage);
+}
+
+void TrpOutlineViewer::AddItem(TrpOutlineItem item) {
+    FFirstItemOfPage.try_emplace(item.PageNo, int(FItems.size()));
+    FItems.push_back(std::move(item));
+}
+
+void TrpOutlineViewer::RemoveLastItem() {
+    const auto first = FFirstItemOfPage.find(FItems.back().PageNo);
+    if (first != FFirstItemOfPage.end() && first->second == int(FItems.size()) - 1) FFirstItemOfPage.erase(first);
+    FItems.pop_back();
 }
 
 void TrpOutlineViewer::AddNodes(const TrpOutlineNode& node, int parent) {
@@ -92,7 +117,7 @@ void TrpOutlineViewer::AddNodes(const TrpOutlineNode& node, int parent) {
         const TrpOutlineNode& child = *node.OutlineChild(i);
         int under = parent;
         if (child.NodeType != ntRoot) {
-            FItems.push_back({child.Caption, child.PageReference, parent, true});
+            AddItem({child.Caption, child.PageReference, parent, true});
             under = int(FItems.size()) - 1;
         }
         AddNodes(child, under);
@@ -101,20 +126,21 @@ void TrpOutlineViewer::AddNodes(const TrpOutlineNode& node, int parent) {
 
 void TrpOutlineViewer::ScrollToPage(int pageNo) {
     if (FSelected >= 0 && FItems[size_t(FSelected)].PageNo == pageNo) return;
-    for (size_t i = 0; i < FItems.size(); ++i) {
-        if (FItems[i].PageNo == pageNo) {
-            FSelected = int(i);
-            // Its ancestors open, so that it can be seen.
-            for (int p = FItems[i].Parent; p >= 0; p = FItems[size_t(p)].Parent)
-                FItems[size_t(p)].Expanded = true;
-            Changed();
-            return;
-        }
-    }
+    const auto first = FFirstItemOfPage.find(pageNo);
+    if (first == FFirstItemOfPage.end()) return;
+    FSelected = first->second;
+    // Its ancestors open, so that it can be seen.
+    for (int p = FItems[size_t(FSelected)].Parent; p >= 0; p = FItems[size_t(p)].Parent)
+        FItems[size_t(p)].Expanded = true;
+    Changed();
 }
 
 void TrpOutlineViewer::ClearOutline() {
     FItems.clear();
+    FFirstItemOfPage.clear();
+    FCountedRoot.reset();
+    FCountedNodes = 0;
+    ++FItemsVersion;
     FSelected = -1;
     FLoadedNodeCount = 0;
     FOutlineComplete = false;
@@ -154,6 +180,7 @@ void TrpOutlineViewer::MenuItemChosen(int index) {
         ShowOutline(!FVisible);
         return;
     }
+    ++FExpansionVersion;
     if (index == 1) {
         for (TrpOutlineItem& item : FItems)
             item.Expanded = true;

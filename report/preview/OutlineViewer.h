@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TrpOutlineDrawCommand;
@@ -69,6 +70,12 @@ public:
     bool ShowHints() const { return FShowHints; }
     // The menu exists once the outline was first shown (empty before).
     const std::vector<TrpOutlineMenuItem>& Menu() const { return FMenu; }
+    // Raised whenever the items themselves change (loaded, emptied, their end removed); the
+    // view builds its tree anew only then. Otherwise a change moves the selection (whose
+    // ancestors open) or the state.
+    unsigned ItemsVersion() const { return FItemsVersion; }
+    // Raised when the menu expanded or collapsed the items.
+    unsigned ExpansionVersion() const { return FExpansionVersion; }
 
     // ---- What the view reports ----
     // A click on the item (or the selection moving to it): its page is shown.
@@ -84,7 +91,11 @@ public:
 
 private:
     void LoadOutlineTree(const TrpOutlineDrawCommand& command);
+    // The nodes of the command's tree.
+    unsigned NodeCount(const TrpOutlineDrawCommand& command);
     void AddNodes(const TrpOutlineNode& node, int parent);
+    void AddItem(TrpOutlineItem item);
+    void RemoveLastItem();
     void AttachOutlineMenu();
     void ShowPageOf(int index);
     void Changed();
@@ -92,6 +103,13 @@ private:
     std::unique_ptr<TrpCommunicator> FWalkieTalkie;
     TrpViewer* FViewer = nullptr;
     std::vector<TrpOutlineItem> FItems;
+    // The first item of each page number.
+    std::unordered_map<int, int> FFirstItemOfPage;
+    // The tree counted last, and its nodes.
+    std::shared_ptr<const TrpOutlineNode> FCountedRoot;
+    unsigned FCountedNodes = 0;
+    unsigned FItemsVersion = 0;
+    unsigned FExpansionVersion = 0;
     std::vector<TrpOutlineMenuItem> FMenu;
     int FSelected = -1;
     bool FVisible = false;

@@ -340,24 +340,43 @@ void TrpPrintPreview::ShowOutline() {
     TrpPreview* preview = Preview();
     if (!preview) return;
     const TrpOutlineViewer& outline = preview->OutlineViewer();
+    const std::vector<TrpOutlineItem>& items = outline.Items();
     FSyncingOutline = true;
-    FOutlineTree->clear();
-    std::vector<QTreeWidgetItem*> made;
-    made.reserve(outline.Items().size());
-    for (size_t i = 0; i < outline.Items().size(); ++i) {
-        const TrpOutlineItem& item = outline.Items()[i];
-        QTreeWidgetItem* node = item.Parent < 0 ? new QTreeWidgetItem(FOutlineTree)
-                                                : new QTreeWidgetItem(made[size_t(item.Parent)]);
-        node->setText(0, item.Caption);
-        node->setData(0, Qt::UserRole, int(i));
-        if (outline.ShowHints() && item.PageNo > 0) node->setToolTip(0, item.Caption);
-        made.push_back(node);
+    // The tree is made anew only when the items changed: every page shown changes the outline's
+    // state, and a long outline made anew for each page cost the pages times the items.
+    const bool made = outline.ItemsVersion() != FOutlineItemsVersion || FOutlineItems.size() != items.size() ||
+                      outline.ShowHints() != FOutlineHints;
+    if (made) {
+        FOutlineTree->clear();
+        FOutlineItems.clear();
+        FOutlineItems.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TrpOutlineItem& item = items[i];
+            QTreeWidgetItem* node = item.Parent < 0 ? new QTreeWidgetItem(FOutlineTree)
+                                                    : new QTreeWidgetItem(FOutlineItems[size_t(item.Parent)]);
+            node->setText(0, item.Caption);
+            node->setData(0, Qt::UserRole, int(i));
+            if (outline.ShowHints() && item.PageNo > 0) node->setToolTip(0, item.Caption);
+            FOutlineItems.push_back(node);
+        }
+        FOutlineItemsVersion = outline.ItemsVersion();
+        FOutlineHints = outline.ShowHints();
     }
-    for (size_t i = 0; i < made.size(); ++i)
-        made[i]->setExpanded(outline.Items()[i].Expanded);
-    if (outline.SelectedItem() >= 0) {
-        FOutlineTree->setCurrentItem(made[size_t(outline.SelectedItem())]);
-        FOutlineTree->scrollToItem(made[size_t(outline.SelectedItem())]);
+    const int selected = outline.SelectedItem();
+    if (made || outline.ExpansionVersion() != FOutlineExpansionVersion) {
+        for (size_t i = 0; i < FOutlineItems.size(); ++i)
+            FOutlineItems[i]->setExpanded(items[i].Expanded);
+        FOutlineExpansionVersion = outline.ExpansionVersion();
+    } else if (selected >= 0) {
+        // Moving to an item opens its ancestors, and nothing else.
+        for (int p = items[size_t(selected)].Parent; p >= 0; p = items[size_t(p)].Parent)
+            FOutlineItems[size_t(p)]->setExpanded(items[size_t(p)].Expanded);
+    }
+    if (selected >= 0) {
+        FOutlineTree->setCurrentItem(FOutlineItems[size_t(selected)]);
+        FOutlineTree->scrollToItem(FOutlineItems[size_t(selected)]);
+    } else if (FOutlineTree->currentItem()) {
+        FOutlineTree->setCurrentItem(nullptr);
     }
     FOutlineTree->setMouseTracking(outline.HotTrack());
     FOutlineTree->setVisible(outline.OutlineVisible());

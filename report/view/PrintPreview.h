@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -22,6 +23,7 @@ class QSplitter;
 class QStatusBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TrpPreview;
 class TrpPreviewWindow;
 class TrpViewerWidget;
@@ -85,6 +87,12 @@ private:
     QWidget* FSearchPanel = nullptr;
     QWidget* FSearchToolbar = nullptr;
     QTreeWidget* FOutlineTree = nullptr;
+    // The outline's items as the tree shows them, and the versions of the items and of their
+    // expansion shown (TrpOutlineViewer).
+    std::vector<QTreeWidgetItem*> FOutlineItems;
+    unsigned FOutlineItemsVersion = 0;
+    unsigned FOutlineExpansionVersion = 0;
+    bool FOutlineHints = true;
     QSplitter* FSplitter = nullptr;
     QStatusBar* FStatusBar = nullptr;
     std::vector<QLabel*> FPanels;

@@ -484,6 +484,65 @@ TEST(RichLayout, PicturesStandInTheRunningText) {
     EXPECT_EQ(pair.Images[1].top(), pair.Images[0].top());
 }
 
+// Every picture of a size stands where its line places its character, to the 64th of a twip
+// (drawn at 64 pixels a twip), whether it stands alone or among others side by side, on lines
+// centred, justified or reaching left of the column; pictures of no size (they decode to
+// nothing) draw nothing.
+TEST(RichLayout, PicturesStandWhereTheirLinePlacesThem) {
+    const QByteArray none = "{\\pict\\pngblip\\bin3 abc}";
+    const auto picture = [](int width, int height) {
+        return "{\\pict\\pngblip\\picwgoal" + QByteArray::number(width) + "\\pichgoal" + QByteArray::number(height) +
+               " " + Hex(PngBytes(2, 2)) + "}";
+    };
+    // Pictures of 1 to 1,000 twips side by side, a picture of no size after every third.
+    const auto row = [&](int count) {
+        QByteArray pictures;
+        for (int i = 0; i < count; ++i)
+            pictures += picture(std::vector<int>{1, 2, 3, 7, 11, 1000}[size_t(i % 6)], 40) + (i % 3 == 2 ? none : "");
+        return pictures;
+    };
+    QByteArray words = "A" + none + none + picture(720, 720) + none.repeated(3) + " B " + picture(360, 1440) + none +
+                       picture(720, 720) + "C\\par ";
+    for (int i = 0; i < 10; ++i)
+        words += picture(1440, 360) + none.repeated(50) + "w" + QByteArray::number(i) + " ";
+    const struct {
+        const char* What;
+        QByteArray Body;
+    } cases[] = {
+        {"words among pictures", words + "\\par"},
+        {"side by side over lines", "\\pard " + row(200) + "\\par"},
+        {"centred", "\\pard\\qc " + row(100) + " x " + row(30) + "\\par"},
+        {"justified", "\\pard\\qj " + row(200) + " a " + row(200) + "\\par"},
+        {"reaching left of the column", "\\pard\\li-2000 " + row(150) + "\\par"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTextDocument document;
+        ReadRtf(Rtf(c.Body), document);
+        QImage image(64, 64, QImage::Format_RGB32);
+        TRecordingCanvas canvas(image);
+        const TRichLayout laid(document, 0, document.characterCount() - 2, 8 * 1440, 1e9);
+        const QPointF origin(30, 40);
+        laid.Draw(canvas, origin, QPoint(64 * 1440, 64 * 1440));
+        // Where the line places each picture's character.
+        std::vector<int> placed;
+        const QString text = document.toPlainText();
+        QTextCursor cursor(&document);
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] != QChar::ObjectReplacementCharacter) continue;
+            cursor.setPosition(i + 1);
+            if (cursor.charFormat().intProperty(RichProp::PictureWidth) > 0)
+                placed.push_back(int(std::lround(origin.x() + laid.CaretRect(i).left() * 64)));
+        }
+        EXPECT_GE(placed.size(), 7u);
+        std::vector<int> drawn;
+        for (const QRect& r : canvas.Images)
+            drawn.push_back(r.left());
+        EXPECT_EQ(drawn, placed);
+        EXPECT_TRUE(canvas.Frames.empty());
+    }
+}
+
 TEST(RichLayout, NestedTablesStandAsAGridInTheirCell) {
     const QByteArray nested =
         "\\trowd\\trgaph108\\trleft-108\\cellx2880\\cellx5760 \\pard\\intbl Outer\\par"

@@ -1,9 +1,13 @@
 // The speed of report archives and the component stream: a page of 10,000 draw commands
 // streamed out and read back (target: under 50 ms), an archive of 1,000 pages written (target:
 // under 2 s), and such an archive opened with page 500 read from it, and shown by the screen
-// device as the preview asks for it (target: under 5 ms).
+// device as the preview asks for it (target: under 5 ms). An archive of a report with a long
+// outline (10,000, 20,000 and 50,000 nodes: a group node and its page node for every row, ten
+// rows a page) read whole, as a print or a dump reads it, and paged through in the preview,
+// page after page with its outline beside it (target: linear in pages plus nodes).
 #include "Archive.h"
 #include "BenchApplication.h"
+#include "OutlineViewer.h"
 #include "OutputReflection.h"
 #include "ScreenDevice.h"
 
@@ -136,5 +140,111 @@ void BM_Open1000PageArchiveAndShowPage500(benchmark::State& state) {
     rpSetScreenPixelsPerInch(0);
 }
 BENCHMARK(BM_Open1000PageArchiveAndShowPage500)->Unit(benchmark::kMillisecond);
+
+// ---- An archive of a long outline
+
+// The outline of a report of groups, ten a page: "Main" and under it a node for each group with
+// a node for its page; nodes in all.
+std::shared_ptr<TrpOutlineNode> GroupsOutline(int nodes) {
+    auto root = std::make_shared<TrpOutlineNode>();
+    root->NodeType = ntRoot;
+    auto* report = static_cast<TrpOutlineNode*>(root->Add());
+    report->Caption = QStringLiteral("Main");
+    report->NodeType = ntReport;
+    report->PageReference = 1;
+    for (int g = 0; 2 * g + 3 <= nodes; ++g) {
+        auto* group = static_cast<TrpOutlineNode*>(report->Add());
+        group->Caption = QStringLiteral("C%1").arg(g, 5, 10, QLatin1Char('0'));
+        group->NodeType = ntGroup;
+        group->PageReference = g / 10 + 1;
+        auto* page = static_cast<TrpOutlineNode*>(group->Add());
+        page->Caption = QStringLiteral("Page %1").arg(g / 10 + 1);
+        page->NodeType = ntPage;
+        page->PageReference = g / 10 + 1;
+    }
+    return root;
+}
+
+// The archive of such a report: its pages of texts, the whole outline on the last one.
+struct TOutlineArchive {
+    explicit TOutlineArchive(int nodes) : Pages(std::max(1, nodes / 20)) {
+        RegisterReportOutputReflection();
+        Path = Dir.filePath(QStringLiteral("outline.raf"));
+        TrpArchiveDevice device;
+        device.FileName = Path;
+        device.StartJob();
+        for (int n = 1; n <= Pages; ++n) {
+            std::unique_ptr<TrpPage> page = ArchiveBenchPage(30, n);
+            page->LastPage = n == Pages;
+            if (page->LastPage) {
+                auto* outline = new TrpOutlineDrawCommand;
+                outline->SetRootNode(GroupsOutline(nodes));
+                outline->Completed = true;
+                page->AddDrawCommand(outline);
+            }
+            device.ReceivePage(*page);
+        }
+        device.EndJob();
+    }
+    QTemporaryDir Dir;
+    QString Path;
+    int Pages;
+    const TrpNoPrinterList Printers;
+};
+
+// Takes every page and looks at the outline each carries, as a dump of the archive does.
+class TOutlineCounter : public TrpDevice {
+public:
+    void ReceivePage(TrpPage& page) override {
+        TrpDevice::ReceivePage(page);
+        const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(page.GetOutlineDrawCommand());
+        if (outline && outline->RootNode()) ++Outlines;
+        ++Pages;
+    }
+    int Pages = 0;
+    int Outlines = 0;
+};
+
+void BM_ArchiveOfALongOutlineRead(benchmark::State& state) {
+    const TOutlineArchive archive(int(state.range(0)));
+    for (auto _ : state) {
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
+        TOutlineCounter counter;
+        counter.SetPublisher(&reader.Publisher());
+        counter.RequestPages();
+        if (counter.Pages != archive.Pages || counter.Outlines != archive.Pages)
+            state.SkipWithError("pages or outlines lost");
+        counter.SetPublisher(nullptr);
+    }
+    state.counters["pages"] = archive.Pages;
+}
+BENCHMARK(BM_ArchiveOfALongOutlineRead)->Arg(10000)->Arg(20000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveOfALongOutlinePaged(benchmark::State& state) {
+    EnsureGuiApplication();
+    rpSetScreenPixelsPerInch(96);
+    const TOutlineArchive archive(int(state.range(0)));
+    for (auto _ : state) {
+        TrpArchiveReader reader(archive.Printers);
+        reader.ArchiveFileName = archive.Path;
+        reader.PrepareArchive();
+        TrpScreenDevice screen;
+        screen.SetPublisher(&reader.Publisher());
+        TrpOutlineViewer outline;
+        outline.ShowOutline(true);
+        for (int n = 1; n <= archive.Pages; ++n) {
+            screen.GotoPage(n);
+            outline.UpdateForPage(screen.Page());
+            outline.ScrollToPage(n);
+        }
+        if (outline.LoadedNodeCount() != unsigned(state.range(0)) - 1 || !outline.OutlineComplete())
+            state.SkipWithError("outline not shown whole");
+        screen.SetPublisher(nullptr);
+    }
+    state.counters["pages"] = archive.Pages;
+    rpSetScreenPixelsPerInch(0);
+}
+BENCHMARK(BM_ArchiveOfALongOutlinePaged)->Arg(10000)->Arg(20000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,9 @@
 // the time of 5,000, each page costing its own lines only), one paragraph of 8,000 tabs, and a
 // table of 1,000 rows of 50 cells. Printed: the page's command draws itself as on a printer's
 // page (a paragraph of 20,000 tabs, one of 40,000 pictures a pixel wide; target: within a few
-// times the time of splitting and dumping the same pages).
+// times the time of splitting and dumping the same pages); one line of 10,000 and 40,000
+// pictures that decode to nothing and take no room (target: printed within a few times the time
+// of the split).
 #include "BenchApplication.h"
 #include "Canvas.h"
 #include "DrawRichText.h"
@@ -58,6 +60,14 @@ QByteArray PicturesRtf(int count) {
     QByteArray rtf = RichHead + "\\pard ";
     for (int i = 0; i < count; ++i)
         rtf += picture;
+    return rtf + "\\par}";
+}
+
+// Pictures that decode to nothing: of no size, they all stand on one line.
+QByteArray EmptyPicturesRtf(int count) {
+    QByteArray rtf = RichHead + "\\pard ";
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\pngblip\\bin3 abc}";
     return rtf + "\\par}";
 }
 
@@ -124,5 +134,17 @@ void BM_RichTextPagesOfPicturesPrinted(benchmark::State& state) {
     RunPages(state, PicturesRtf(40000), state.range(0) != 0);
 }
 BENCHMARK(BM_RichTextPagesOfPicturesPrinted)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One line of pictures of no size (argument 0: how many), split (argument 1: 0) and printed (1).
+void BM_RichTextOneLineOfEmptyPictures(benchmark::State& state) {
+    RunPages(state, EmptyPicturesRtf(int(state.range(0))), state.range(1) != 0);
+}
+BENCHMARK(BM_RichTextOneLineOfEmptyPictures)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

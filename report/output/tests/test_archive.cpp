@@ -21,11 +21,13 @@ public:
         Pages.push_back(page.AbsolutePageNo);
         const auto* outline = dynamic_cast<const TrpOutlineDrawCommand*>(page.GetOutlineDrawCommand());
         Outlines.push_back(outline && outline->RootNode() ? outline->RootNode()->ChildCount() : -1);
+        Trees.push_back(outline ? outline->SharedRootNode() : nullptr);
         Texts.push_back(page.GetDrawCommandCount() ? static_cast<TrpDrawText*>(page.GetDrawCommand(0))->Text
                                                    : QString());
     }
     std::vector<int> Pages;
     std::vector<int> Outlines; // root children of the page's outline, -1 for none
+    std::vector<std::shared_ptr<const TrpOutlineNode>> Trees;
     QStringList Texts;
 };
 
@@ -114,7 +116,8 @@ TEST_F(ArchiveTest, ThreePagesGiveTheIndexAndRecordsInOrder) {
     EXPECT_EQ(Bytes(WriteArchive(3, false)).count("TrpOutlineDrawCommand"), 3);
 }
 
-// What a request asks for, from a three-page archive; every page shows the whole outline.
+// What a request asks for, from a three-page archive; every page shows the whole outline, the
+// pages before the last (which keeps its own) all the archive's one tree.
 TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
     const QString path = WriteArchive(3);
     struct Case {
@@ -148,6 +151,8 @@ TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
         }
         for (size_t i = 0; i < recorder.Pages.size(); ++i) {
             EXPECT_EQ(recorder.Outlines[i], 3);
+            ASSERT_NE(reader.ArchiveOutline(), nullptr);
+            if (recorder.Pages[i] < 3) EXPECT_EQ(recorder.Trees[i].get(), reader.ArchiveOutline()->RootNode());
             EXPECT_EQ(recorder.Texts[i], QStringLiteral("Text of page %1").arg(recorder.Pages[i]));
         }
     }

@@ -2,7 +2,9 @@
 // report previewed through the form registry as the producer does it, driven by keys, edits,
 // buttons and the wheel, its controls' state read as tables.
 
+#include "Archive.h"
 #include "EngineTexts.h"
+#include "OutputReflection.h"
 #include "PreviewController.h"
 #include "PreviewKit.h"
 #include "PrintPreviewModel.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <Qt>
 
 namespace {
@@ -358,6 +361,49 @@ TEST_F(PreviewTest, TheOutlineGrowsWithThePagesAndShowsTheirPages) {
         outline.WalkieTalkie().RemoveEventNotify(&listener);
     });
     EXPECT_EQ(visibility, std::vector<int>({0}));
+}
+
+// An archive previewed: every page shows the whole outline the archive keeps on its last page,
+// complete from the first page on, and the outline works as a report's: the selection follows
+// the pages, a click shows the entry's page, collapse and expand.
+TEST_F(PreviewTest, AnArchivesPagesShowItsWholeOutline) {
+    RegisterReportOutputReflection();
+    RegisterArchiveDevice();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("outline.raf"));
+    {
+        TPreviewReport report(*FPrinters, 4);
+        report.SetDeviceType(QStringLiteral("ArchiveFile"));
+        report.ArchiveFileName = path;
+        report.Print();
+    }
+    TrpArchiveReader reader(*FPrinters);
+    reader.ArchiveFileName = path;
+    reader.SetDeviceType(QStringLiteral("Screen"));
+    std::vector<int> nodesShown;
+    TScriptedPreviewer::Script = [&](TScriptedPreviewer& form) {
+        TrpPreview& preview = form.Preview();
+        TrpOutlineViewer& outline = preview.OutlineViewer();
+        ASSERT_TRUE(outline.OutlineVisible());
+        const QStringList whole{"Demo", "  Page 1", "  Page 2", "  Page 3", "  Page 4"};
+        EXPECT_TRUE(outline.OutlineComplete());
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1) preview.ToolButtonClick(paNextPage);
+            const auto* command =
+                dynamic_cast<const TrpOutlineDrawCommand*>(preview.Viewer().CurrentPage()->GetOutlineDrawCommand());
+            nodesShown.push_back(command && command->RootNode() ? command->RootNode()->AbsoluteChildNodeCount() : -1);
+            EXPECT_EQ(Captions(outline), whole);
+            EXPECT_EQ(outline.Items()[size_t(outline.SelectedItem())].PageNo, page);
+        }
+        outline.ItemClicked(2);
+        EXPECT_EQ(preview.Viewer().AbsolutePageNo(), 2);
+        outline.MenuItemChosen(2);
+        EXPECT_FALSE(outline.Items()[1].Expanded);
+        outline.MenuItemChosen(1);
+        EXPECT_TRUE(outline.Items()[1].Expanded);
+    };
+    reader.Print();
+    EXPECT_EQ(nodesShown, std::vector<int>({5, 5, 5, 5}));
 }
 
 // Activated, the window takes the report's document name as its caption when asked to.

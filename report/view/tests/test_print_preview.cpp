@@ -97,6 +97,37 @@ TEST_F(PrintPreviewTest, CtrlEndShowsTheLastPageAndEscapeCloses) {
     });
 }
 
+// Once the outline is whole, paging keeps its tree (a long outline is not made anew for every
+// page shown) and moves its current entry with the pages; an entry closed in the tree opens
+// again when a page under it is shown.
+TEST_F(PrintPreviewTest, PagingKeepsTheOutlineTreeAndMovesItsCurrentEntry) {
+    TPreviewReport report(*Printers, 5);
+    Preview(report, [](QDialog& window) {
+        QWidget* keySink = window.findChild<QWidget*>(QStringLiteral("KeySink"));
+        auto* outline = window.findChild<QTreeWidget*>(QStringLiteral("OutlineViewer"));
+        ASSERT_TRUE(keySink && outline);
+        QTest::keyClick(keySink, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(outline->topLevelItemCount(), 1);
+        QTreeWidgetItem* demo = outline->topLevelItem(0);
+        ASSERT_EQ(demo->childCount(), 5);
+        demo->setData(0, Qt::UserRole + 1, QStringLiteral("kept"));
+        QStringList current;
+        QTest::keyClick(keySink, Qt::Key_Home, Qt::ControlModifier);
+        current << outline->currentItem()->text(0);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(keySink, Qt::Key_PageDown, Qt::ControlModifier);
+            current << outline->currentItem()->text(0);
+        }
+        outline->topLevelItem(0)->setExpanded(false);
+        QTest::keyClick(keySink, Qt::Key_PageDown, Qt::ControlModifier);
+        current << outline->currentItem()->text(0);
+        EXPECT_EQ(current, QStringList({"Demo", "Page 2", "Page 3", "Page 4"}));
+        EXPECT_TRUE(outline->topLevelItem(0)->isExpanded());
+        EXPECT_EQ(outline->topLevelItem(0)->data(0, Qt::UserRole + 1).toString(), "kept");
+        QTest::keyClick(keySink, Qt::Key_Escape);
+    });
+}
+
 TEST_F(PrintPreviewTest, WhilePagesAreMadeEveryCloseOnlyCancels) {
     TPreviewReport report(*Printers, 8);
     QDialog* open = nullptr;

@@ -497,6 +497,11 @@ private:
             FDefaultFont = param;
             return true;
         case TRtfWord::Par:
+        // A section, page or column break ends the paragraph: the text after it begins a new
+        // one (there are no pages or columns to break to).
+        case TRtfWord::Sect:
+        case TRtfWord::Page:
+        case TRtfWord::Column:
             EndParagraph();
             return true;
         case TRtfWord::Nestcell: {
@@ -528,7 +533,18 @@ private:
             CloseRow();
             return true;
         case TRtfWord::Line:
+        case TRtfWord::Softline:
+        case TRtfWord::Lbr:
             Char(QChar(0x2028));
+            return true;
+        case TRtfWord::Emspace:
+            Char(QChar(0x2003));
+            return true;
+        case TRtfWord::Enspace:
+            Char(QChar(0x2002));
+            return true;
+        case TRtfWord::Qmspace:
+            Char(QChar(0x2005));
             return true;
         case TRtfWord::Tab:
             Char(QLatin1Char('\t'));

@@ -415,6 +415,51 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
                     .contains("\\cellx1000\\cellx2000\\cellx3000\\cellx4000"));
 }
 
+TEST(Rtf, SpaceAndBreakControlsKeepWordsApart) {
+    // Each control between two words, and the text it reads as (paragraphs apart by U+2029, as
+    // the document's raw text has them); written and read back, the same.
+    const struct {
+        const char* Body;
+        std::u16string_view Text;
+    } cases[] = {
+        {"alpha\\emspace beta", u"alpha\u2003beta"},
+        {"alpha\\enspace beta", u"alpha\u2002beta"},
+        {"alpha\\qmspace beta", u"alpha\u2005beta"},
+        {"alpha\\~beta", u"alpha\u00a0beta"},
+        {"one\\line two", u"one\u2028two"},
+        {"one\\softline two", u"one\u2028two"},
+        {"one\\lbr0 two", u"one\u2028two"},
+        {"one\\lbr3 two", u"one\u2028two"},
+        {"one\\par two", u"one\u2029two"},
+        {"one\\sect two", u"one\u2029two"},
+        {"one\\page two", u"one\u2029two"},
+        {"one\\column two", u"one\u2029two"},
+        {"\\sectd\\pard\\plain\\f0\\fs20 End of section one.\\sect \\sectd\\sbknone\\pard\\plain\\f0\\fs20 Start of "
+         "section two.\\par",
+         u"End of section one.\u2029Start of section two.\u2029"},
+        // In a cell, the paragraphs stay in the cell.
+        {"\\trowd\\cellx1440 \\pard\\intbl one\\page two\\cell\\row", u"one\u2029two"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + QByteArray(c.Body) + "}";
+        QTextDocument document;
+        ReadRtf(rtf, document);
+        const QString expected = QString::fromUtf16(c.Text.data(), qsizetype(c.Text.size()));
+        EXPECT_EQ(document.toRawText(), expected) << c.Body;
+        const QByteArray once = WriteRtf(document);
+        QTextDocument back;
+        ReadRtf(once, back);
+        EXPECT_EQ(back.toRawText(), expected) << c.Body << "\n" << once.toStdString();
+        EXPECT_EQ(WriteRtf(back), once) << c.Body;
+    }
+    // A paragraph in a cell that a break ends is in the cell.
+    QTextDocument cell;
+    ReadRtf("{\\rtf1\\ansi\\trowd\\cellx1440 \\pard\\intbl one\\page two\\cell\\row}", cell);
+    EXPECT_EQ(cell.begin().blockFormat().intProperty(RichProp::TableRow),
+              cell.begin().next().blockFormat().intProperty(RichProp::TableRow));
+    EXPECT_TRUE(cell.begin().blockFormat().hasProperty(RichProp::TableRow));
+}
+
 TEST(Rtf, BadRtfRaisesAndLeavesTheDocument) {
     const QByteArray deep = "{\\rtf1 " + QByteArray(RtfLimits::MaxDepth, '{') + "x}";
     QByteArray fonts = "{\\rtf1{\\fonttbl";

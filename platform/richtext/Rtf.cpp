@@ -662,20 +662,23 @@ private:
         case TRtfWord::Nosupersub:
             f.setVerticalAlignment(QTextCharFormat::AlignNormal);
             break;
+        // The offset in half points either way, as far up as down: written back as \\up or
+        // \\dn, it reads back as it was.
         case TRtfWord::Up:
-            f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+            f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32767, 32767) / 2.0);
             break;
         case TRtfWord::Dn:
-            f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+            f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32767, 32767) / 2.0);
             break;
+        // The spacing in twips (\\expnd gives quarter points), as far as \\expndtw, which the
+        // writer writes, reaches.
         case TRtfWord::Expndtw:
+        case TRtfWord::Expnd: {
+            const int64_t twips = word == TRtfWord::Expnd ? int64_t(param) * 5 : param;
             f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 20.0);
+            f.setFontLetterSpacing(double(std::clamp<int64_t>(twips, -32768, 32767)) / 20.0);
             break;
-        case TRtfWord::Expnd:
-            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 4.0);
-            break;
+        }
         case TRtfWord::Kerning:
             f.setProperty(RichProp::Kerning, std::clamp(param, 0, 32767) / 2.0);
             f.setFontKerning(param > 0);
@@ -847,7 +850,10 @@ private:
             FBytes.clear();
             return;
         }
-        int codePage = CodePageOfCharset(Top().Format.intProperty(RichProp::Charset));
+        // A font's name is in the code page of its own character set, the text in its font's.
+        const bool fontName = Top().Dest == TDest::FontTable && FFontIndex >= 0;
+        int codePage =
+            CodePageOfCharset(fontName ? FFont.Charset : Top().Format.intProperty(RichProp::Charset));
         if (codePage == 0) codePage = FAnsiCodePage;
         const QByteArray bytes = std::exchange(FBytes, QByteArray());
         Text(codePage == 1252 || codePage == 0 ? Cp1252::Decode(bytes) : StringToWideCP(bytes, codePage));
@@ -1378,7 +1384,8 @@ public:
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(f.Charset);
             if (f.Pitch != 0) out += "\\fprq" + QByteArray::number(f.Pitch);
             out += ' ';
-            out += Escape(f.Name, 0);
+            // In the code page of the font's own character set, as the reader reads it.
+            out += Escape(f.Name, f.Charset);
             out += ";}";
         }
         out += '}';

@@ -357,6 +357,16 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // without text after it.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\listtext\\fs20 1.\\tab}\\fs20{\\object\\objemb{\\*\\objdata 01}}"
         "\\par{\\listtext\\fs20 2.\\tab}{\\object\\objemb{\\*\\objdata 01}}\\fs30 b\\par}",
+        // Font names of 8-bit characters in fonts of other character sets than the default's,
+        // before and after the default font in the table.
+        "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}}\\pard\\f0 one\\par}",
+        "{\\rtf1\\ansi{\\fonttbl{\\f1 A\\'c8;}{\\f0\\fcharset204 B;}}\\f1 x\\par}",
+        // Letter spacing and offsets at and beyond what the written words hold.
+        "{\\rtf1\\ansi\\expnd7000 x{\\expnd-7000 y}{\\expndtw-40000 z}{\\dn-32768 u}{\\up-32768 v}\\par}",
+        // A font name of bytes after an unknown word, then the same font again in Cyrillic.
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcha\xc8\xc8\xc8rset0 Arial;}"
+        "{\\f0\\fprq1\\fcharset204 Cre}{\\colortbl ;\\rp\\dl*ef{\\ldinst{HYPERLINK \"http://|\"}}{\\fldrslt x}}"
+        "{\\object\\objemb{\\*\\objdata 01\\bin2 {}}}}}",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);
@@ -458,6 +468,41 @@ TEST(Rtf, SpaceAndBreakControlsKeepWordsApart) {
     EXPECT_EQ(cell.begin().blockFormat().intProperty(RichProp::TableRow),
               cell.begin().next().blockFormat().intProperty(RichProp::TableRow));
     EXPECT_TRUE(cell.begin().blockFormat().hasProperty(RichProp::TableRow));
+}
+
+TEST(Rtf, FontNamesAndSpacingReadAsTheyAreWritten) {
+    // A font name's 8-bit characters are in the code page of the font's own character set,
+    // whatever the default font's.
+    QTextDocument names;
+    ReadRtf("{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}"
+            "{\\f2\\fcharset161 \\'e1\\'e2;}{\\f3\\fcharset204 \\'c8;}}\\pard\\f0 one {\\f2 two} {\\f3 three}\\par}",
+            names);
+    EXPECT_EQ(FormatAt(names, QStringLiteral("one")).fontFamilies().toStringList(), QStringList{"Caf\u00e9"});
+    EXPECT_EQ(FormatAt(names, QStringLiteral("two")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("\u03b1\u03b2")});
+    EXPECT_EQ(FormatAt(names, QStringLiteral("three")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("\u0418")});
+    QTextDocument namesBack;
+    ReadRtf(WriteRtf(names), namesBack);
+    for (const char* word : {"one", "two", "three"})
+        EXPECT_EQ(FormatAt(namesBack, QString::fromLatin1(word)).fontFamilies(),
+                  FormatAt(names, QString::fromLatin1(word)).fontFamilies())
+            << word;
+    // \expnd in quarter points, \expndtw in twips: as far as the twips that are written reach.
+    const struct {
+        const char* Word;
+        double Points;
+    } spacings[] = {
+        {"\\expnd8", 2.0},       {"\\expnd-3", -0.75},      {"\\expnd6553", 1638.25},
+        {"\\expnd7000", 1638.35}, {"\\expnd-7000", -1638.4}, {"\\expndtw40000", 1638.35},
+    };
+    for (const auto& s : spacings) {
+        QTextDocument spaced;
+        ReadRtf("{\\rtf1\\ansi " + QByteArray(s.Word) + " x\\par}", spaced);
+        EXPECT_DOUBLE_EQ(FormatAt(spaced, QStringLiteral("x")).fontLetterSpacing(), s.Points) << s.Word;
+        const QByteArray once = WriteRtf(spaced);
+        EXPECT_EQ(Rewritten(once), once) << s.Word;
+    }
 }
 
 TEST(Rtf, BadRtfRaisesAndLeavesTheDocument) {

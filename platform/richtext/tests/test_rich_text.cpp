@@ -357,6 +357,9 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // without text after it.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\listtext\\fs20 1.\\tab}\\fs20{\\object\\objemb{\\*\\objdata 01}}"
         "\\par{\\listtext\\fs20 2.\\tab}{\\object\\objemb{\\*\\objdata 01}}\\fs30 b\\par}",
+        // A list item's number in another font than its text, which is in a symbol font.
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}"
+        "\\pard\\fi-360\\li720{\\pntext\\f0 \\'b7\\tab}\\f1 abc\\par}",
         // Font names of 8-bit characters in fonts of other character sets than the default's,
         // before and after the default font in the table.
         "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}}\\pard\\f0 one\\par}",
@@ -468,6 +471,49 @@ TEST(Rtf, SpaceAndBreakControlsKeepWordsApart) {
     EXPECT_EQ(cell.begin().blockFormat().intProperty(RichProp::TableRow),
               cell.begin().next().blockFormat().intProperty(RichProp::TableRow));
     EXPECT_TRUE(cell.begin().blockFormat().hasProperty(RichProp::TableRow));
+}
+
+TEST(Rtf, AListNumberTakesTheFirstVisibleRunsFormatInItsOwnFont) {
+    const QByteArray fonts = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}"
+                             "{\\f2 Courier New;}}\n";
+    // An item that begins with hidden text: its number is in the visible text's format, and so
+    // written.
+    QTextDocument hidden;
+    ReadRtf(fonts + "\\pard\\fi-360\\li720{\\pntext\\f0 1.\\tab}{\\v secret }\\fs30 visible one\\par"
+                    "\\pard\\fi-360\\li720{\\listtext\\f0 2.\\tab}\\fs30{\\v secret}\\par}",
+            hidden);
+    const QTextCharFormat first = ListNumberFormat(hidden.begin());
+    EXPECT_FALSE(first.boolProperty(RichProp::Hidden));
+    EXPECT_EQ(first.fontPointSize(), 15);
+    // An item of nothing but hidden text: the document's default format.
+    EXPECT_FALSE(ListNumberFormat(hidden.begin().next()).boolProperty(RichProp::Hidden));
+    const QByteArray hiddenRtf = WriteRtf(hidden);
+    EXPECT_TRUE(hiddenRtf.contains("{\\listtext\\f0\\fs30 1.\\tab }")) << hiddenRtf.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("listtext[^ ]*\\\\v"))
+                     .match(QString::fromLatin1(hiddenRtf))
+                     .hasMatch())
+        << hiddenRtf.toStdString();
+    // An item whose text is in a symbol font, its number in another: the number keeps its font
+    // (and its text), in the text's size, on the page and written.
+    QTextDocument symbol;
+    ReadRtf(fonts + "\\pard\\fi-360\\li720{\\pntext\\f0\\fs16 \\'b7\\tab}\\f1\\fs24 abc\\par"
+                    "\\pard\\fi-360\\li720{\\pntext\\f1 \\'b7\\tab}\\f2 def\\par}",
+            symbol);
+    const QTextCharFormat dot = ListNumberFormat(symbol.begin());
+    EXPECT_EQ(dot.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(dot.intProperty(RichProp::Charset), 0);
+    EXPECT_EQ(dot.fontPointSize(), 12);
+    EXPECT_EQ(symbol.begin().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u00b7\t"));
+    const QTextCharFormat bullet = ListNumberFormat(symbol.begin().next());
+    EXPECT_EQ(bullet.fontFamilies().toStringList(), QStringList{"Symbol"});
+    EXPECT_EQ(symbol.begin().next().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u2022\t"));
+    const QByteArray symbolRtf = WriteRtf(symbol);
+    EXPECT_EQ(Rewritten(symbolRtf), symbolRtf);
+    QTextDocument back;
+    ReadRtf(symbolRtf, back);
+    EXPECT_EQ(back.begin().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u00b7\t"));
+    EXPECT_EQ(ListNumberFormat(back.begin()).fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(ListNumberFormat(back.begin().next()).fontFamilies().toStringList(), QStringList{"Symbol"});
 }
 
 TEST(Rtf, FontNamesAndSpacingReadAsTheyAreWritten) {

@@ -283,7 +283,7 @@ bool TRichLayout::TData::Paragraph(const QTextBlock& block, int offset, double c
         const QTextCharFormat startFormat = pieces.empty() ? block.charFormat() : pieces.front().Format;
         QList<QTextLayout::FormatRange> formats;
         if (!prefix.isEmpty())
-            formats.append(QTextLayout::FormatRange{0, laid.Prefix, LayoutFormat(startFormat)});
+            formats.append(QTextLayout::FormatRange{0, laid.Prefix, LayoutFormat(ListNumberFormat(block))});
         for (const TPiece& piece : pieces) {
             int from = std::max(piece.Start, index);
             const int to = std::min(piece.End, end);

@@ -43,6 +43,41 @@ int UnderlineTypeOf(const QTextCharFormat& format) {
     return format.fontUnderline() ? 1 : 0;
 }
 
+void SetRichFont(QTextCharFormat& format, const QString& name, int charset, int pitch) {
+    if (!name.isEmpty()) format.setFontFamilies(QStringList{name});
+    format.setProperty(RichProp::Charset, charset);
+    if (pitch != 0)
+        format.setProperty(RichProp::Pitch, pitch);
+    else
+        format.clearProperty(RichProp::Pitch);
+    format.setFontFixedPitch(pitch == 1);
+}
+
+bool HasKeptText(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u != QChar::ObjectReplacementCharacter && (u >= 0x20 || u == '\t' || u == '\n' || u == '\r');
+    });
+}
+
+QTextCharFormat ListNumberFormat(const QTextBlock& block) {
+    QTextCharFormat format;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat f = fragment.charFormat();
+        if (f.hasProperty(RichProp::ObjectGroup) || f.boolProperty(RichProp::Hidden) ||
+            !HasKeptText(fragment.text()))
+            continue;
+        format = f;
+        break;
+    }
+    const QTextBlockFormat bf = block.blockFormat();
+    if (bf.hasProperty(RichProp::ListFontCharset))
+        SetRichFont(format, bf.stringProperty(RichProp::ListFontName), bf.intProperty(RichProp::ListFontCharset),
+                    bf.intProperty(RichProp::ListFontPitch));
+    return format;
+}
+
 namespace {
 
 QTextListFormat::Style ListStyle(int numbering) {

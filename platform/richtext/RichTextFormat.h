@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace RichProp {
@@ -77,6 +78,12 @@ inline constexpr int NestCellEnd = QTextFormat::UserProperty + 48;
 inline constexpr int DefaultFontName = QTextFormat::UserProperty + 49;    // QString
 inline constexpr int DefaultFontCharset = QTextFormat::UserProperty + 50; // int
 inline constexpr int DefaultFontPitch = QTextFormat::UserProperty + 51;   // int
+// The font a list item's number was written in (the RTF's \\listtext group's): its name (empty:
+// the item's text's), character set and pitch. An item without it has its number in its text's
+// font.
+inline constexpr int ListFontName = QTextFormat::UserProperty + 52;    // QString
+inline constexpr int ListFontCharset = QTextFormat::UserProperty + 53; // int
+inline constexpr int ListFontPitch = QTextFormat::UserProperty + 54;   // int
 } // namespace RichProp
 
 // The properties that place the cells of one table level.
@@ -110,6 +117,19 @@ std::vector<TTabStop> DecodeTabStops(const QString& text);
 
 // The numbering kinds of a paragraph.
 enum TNumbering : int { nbNone = 0, nbBullets = 1, nbNumbers = 2, nbLowerCase = 3, nbUpperCase = 4 };
+
+// Gives text a font of an RTF font table: its name (an empty one leaves the family as it is),
+// character set and pitch.
+void SetRichFont(QTextCharFormat& format, const QString& name, int charset, int pitch);
+
+// Whether text shows anything that RTF keeps: characters other than object marks and control
+// characters (a tab and a line break are kept).
+bool HasKeptText(const QString& text);
+
+// The format a list item's number is shown and written in: that of the item's first visible
+// text (hidden text, objects and text RTF keeps nothing of are passed over; an item without
+// any has the document's default format), in the number's own font when it has one.
+QTextCharFormat ListNumberFormat(const QTextBlock& block);
 
 // Underline types: 1 single, 2 words, 3 double, 4 dotted, 5 dash, 6 dash-dot, 7 dash-dot-dot,
 // 8 wave, 9 thick. Sets the type and the Qt underline style that shows it.

@@ -180,6 +180,11 @@ QString RtfFontName(const QString& name) {
     return kept.trimmed().left(RtfMaxFontName).trimmed();
 }
 
+// Whether text is in the Symbol font, whose byte b7 list texts write for a bullet.
+bool IsSymbolFont(const QTextCharFormat& format) {
+    return format.fontFamilies().toStringList().contains(QStringLiteral("Symbol"));
+}
+
 // Destinations whose text goes into the document.
 bool IsDocumentText(TDest dest) {
     return dest == TDest::Text || dest == TDest::Field || dest == TDest::FieldResult;
@@ -473,6 +478,7 @@ private:
         case TRtfWord::Pntext:
             top.Dest = TDest::ListText;
             FListText.clear();
+            FListFont.reset();
             return true;
         default:
             return false;
@@ -497,6 +503,11 @@ private:
             FDefaultFont = param;
             return true;
         case TRtfWord::Par:
+        // A section, page or column break ends the paragraph: the text after it begins a new
+        // one (there are no pages or columns to break to).
+        case TRtfWord::Sect:
+        case TRtfWord::Page:
+        case TRtfWord::Column:
             EndParagraph();
             return true;
         case TRtfWord::Nestcell: {
@@ -528,7 +539,18 @@ private:
             CloseRow();
             return true;
         case TRtfWord::Line:
+        case TRtfWord::Softline:
+        case TRtfWord::Lbr:
             Char(QChar(0x2028));
+            return true;
+        case TRtfWord::Emspace:
+            Char(QChar(0x2003));
+            return true;
+        case TRtfWord::Enspace:
+            Char(QChar(0x2002));
+            return true;
+        case TRtfWord::Qmspace:
+            Char(QChar(0x2005));
             return true;
         case TRtfWord::Tab:
             Char(QLatin1Char('\t'));
@@ -646,20 +668,23 @@ private:
         case TRtfWord::Nosupersub:
             f.setVerticalAlignment(QTextCharFormat::AlignNormal);
             break;
+        // The offset in half points either way, as far up as down: written back as \\up or
+        // \\dn, it reads back as it was.
         case TRtfWord::Up:
-            f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+            f.setProperty(RichProp::Offset, std::clamp(hasParam ? param : 6, -32767, 32767) / 2.0);
             break;
         case TRtfWord::Dn:
-            f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32768, 32767) / 2.0);
+            f.setProperty(RichProp::Offset, -std::clamp(hasParam ? param : 6, -32767, 32767) / 2.0);
             break;
+        // The spacing in twips (\\expnd gives quarter points), as far as \\expndtw, which the
+        // writer writes, reaches.
         case TRtfWord::Expndtw:
+        case TRtfWord::Expnd: {
+            const int64_t twips = word == TRtfWord::Expnd ? int64_t(param) * 5 : param;
             f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 20.0);
+            f.setFontLetterSpacing(double(std::clamp<int64_t>(twips, -32768, 32767)) / 20.0);
             break;
-        case TRtfWord::Expnd:
-            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            f.setFontLetterSpacing(std::clamp(param, -32768, 32767) / 4.0);
-            break;
+        }
         case TRtfWord::Kerning:
             f.setProperty(RichProp::Kerning, std::clamp(param, 0, 32767) / 2.0);
             f.setFontKerning(param > 0);
@@ -809,14 +834,7 @@ private:
 
     void SetFont(QTextCharFormat& f, int index) {
         const auto it = FFonts.constFind(index);
-        if (it == FFonts.constEnd()) return;
-        if (!it->Name.isEmpty()) f.setFontFamilies(QStringList{it->Name});
-        f.setProperty(RichProp::Charset, it->Charset);
-        if (it->Pitch != 0)
-            f.setProperty(RichProp::Pitch, it->Pitch);
-        else
-            f.clearProperty(RichProp::Pitch);
-        f.setFontFixedPitch(it->Pitch == 1);
+        if (it != FFonts.constEnd()) SetRichFont(f, it->Name, it->Charset, it->Pitch);
     }
 
     // An 8-bit character, decoded with those next to it in the font's code page.
@@ -831,7 +849,10 @@ private:
             FBytes.clear();
             return;
         }
-        int codePage = CodePageOfCharset(Top().Format.intProperty(RichProp::Charset));
+        // A font's name is in the code page of its own character set, the text in its font's.
+        const bool fontName = Top().Dest == TDest::FontTable && FFontIndex >= 0;
+        int codePage =
+            CodePageOfCharset(fontName ? FFont.Charset : Top().Format.intProperty(RichProp::Charset));
         if (codePage == 0) codePage = FAnsiCodePage;
         const QByteArray bytes = std::exchange(FBytes, QByteArray());
         Text(codePage == 1252 || codePage == 0 ? Cp1252::Decode(bytes) : StringToWideCP(bytes, codePage));
@@ -874,11 +895,18 @@ private:
         case TDest::ListText:
             for (QChar c : text) {
                 if (FListText.size() >= 64) break;
+                if (c.unicode() < 0x20 && c != QLatin1Char('\t')) continue;
+                // The number keeps the font it is written in (its first character's).
+                if (FListText.isEmpty() && !FOptions.PlainText &&
+                    (top.Format.hasProperty(QTextFormat::FontFamilies) || top.Format.hasProperty(RichProp::Charset)))
+                    FListFont = TFontEntry{top.Format.fontFamilies().toStringList().value(0),
+                                           top.Format.intProperty(RichProp::Charset),
+                                           top.Format.intProperty(RichProp::Pitch)};
                 // The bullet of the Symbol font, as list texts write it.
                 if (c.unicode() == 0x00B7 &&
-                    top.Format.fontFamilies().toStringList().contains(QStringLiteral("Symbol")))
+                    (FListFont ? FListFont->Name == QStringLiteral("Symbol") : IsSymbolFont(top.Format)))
                     c = QChar(0x2022);
-                if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) FListText += c;
+                FListText += c;
             }
             return;
         default:
@@ -1055,7 +1083,15 @@ private:
         }
         // Without its text as written, an item of the list table gets the number the table gives.
         if (FListText.isEmpty() && FPara.List > 0) FListText = ListTableText(FPara.List, FPara.ListLevel);
-        if (!FListText.isEmpty()) format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
+        if (!FListText.isEmpty()) {
+            format.setProperty(RichProp::ListText, std::exchange(FListText, QString()));
+            if (FListFont) {
+                format.setProperty(RichProp::ListFontName, FListFont->Name);
+                format.setProperty(RichProp::ListFontCharset, FListFont->Charset);
+                format.setProperty(RichProp::ListFontPitch, FListFont->Pitch);
+            }
+        }
+        FListFont.reset();
         // What editors show of the same: Qt's margins in pixels at 96 an inch.
         if (FPara.Left != 0) format.setLeftMargin(FPara.Left / 15.0);
         if (FPara.Right != 0) format.setRightMargin(FPara.Right / 15.0);
@@ -1284,6 +1320,8 @@ private:
     std::map<int, std::vector<int>> FListCounters;
     int FDefaultTab = 720;
     QString FListText;
+    // The font of the list text's first character.
+    std::optional<TFontEntry> FListFont;
     std::vector<TCellDef> FRowCells;
     TCellDef FCellDef;
     int FBorderSide = 0;
@@ -1362,7 +1400,8 @@ public:
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(f.Charset);
             if (f.Pitch != 0) out += "\\fprq" + QByteArray::number(f.Pitch);
             out += ' ';
-            out += Escape(f.Name, 0);
+            // In the code page of the font's own character set, as the reader reads it.
+            out += Escape(f.Name, f.Charset);
             out += ";}";
         }
         out += '}';
@@ -1471,7 +1510,7 @@ private:
             const QTextBlockFormat bf = block.blockFormat();
             for (const int shading : {RichProp::CellShading, RichProp::NestShading})
                 if (bf.hasProperty(shading)) ColorIndex(QColor::fromRgb(QRgb(bf.property(shading).toUInt())));
-            if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(ListTextFormat(block)));
+            if (bf.hasProperty(RichProp::ListText)) FontIndex(FontOf(ListNumberFormat(block)));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 // An object is written as it was read, without the font and colours around it:
@@ -1483,20 +1522,6 @@ private:
                 if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
             }
         }
-    }
-
-    // A list item's number is written in the format of the item's first run, as the layout
-    // shows it; read back, the paragraph starts in that format again. An object is written
-    // without the format around it and text RTF keeps nothing of writes no run: neither is
-    // the first run. An item without a run has its number in the document's default format.
-    static QTextCharFormat ListTextFormat(const QTextBlock& block) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat f = fragment.charFormat();
-            if (f.hasProperty(RichProp::ObjectGroup)) continue;
-            if (!Escape(fragment.text(), f.intProperty(RichProp::Charset)).isEmpty()) return f;
-        }
-        return {};
     }
 
     static int NumberingOf(const QTextBlock& block) {
@@ -1583,9 +1608,16 @@ private:
                    QByteArray::number(stop.Position);
         out += ' ';
         if (bf.hasProperty(RichProp::ListText) && !FOptions.PlainText) {
-            const QTextCharFormat f = ListTextFormat(block);
+            // In the format the layout shows it in, its font read back as the number's own.
+            const QTextCharFormat f = ListNumberFormat(block);
+            const int charset = f.intProperty(RichProp::Charset);
+            // A bullet in the Symbol font as the font has it, as it is read.
+            QByteArrayList pieces;
+            for (const QString& piece : bf.stringProperty(RichProp::ListText).split(QChar(0x2022)))
+                pieces << Escape(piece, charset);
             out += "{\\listtext" + Attributes(f) + ' ' +
-                   Escape(bf.stringProperty(RichProp::ListText), f.intProperty(RichProp::Charset)) + '}';
+                   pieces.join(IsSymbolFont(f) ? QByteArray("\\'b7") : Escape(QString(QChar(0x2022)), charset)) +
+                   '}';
         }
         const int numbering = NumberingOf(block);
         if (numbering == nbBullets) {

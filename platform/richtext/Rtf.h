@@ -4,9 +4,11 @@
 // underline types, strike-out, colours, font, size, sub- and superscript, offset, spacing,
 // kerning, language, small and all capitals, hidden, outline, shadow, emboss, imprint,
 // animation), paragraph alignment, bullets and numbered lists with their start number,
-// hyperlink fields, \u and \'hh characters (in the code page of the font's character set)
-// and line breaks. Unknown control words are passed over, unknown destinations skipped;
-// embedded objects and pictures are kept as opaque groups and written back unchanged.
+// hyperlink fields, \u and \'hh characters (in the code page of the character set of their
+// font, a font's name in that of the font it names), the special spaces, line breaks, and
+// section, page and column breaks as paragraph ends. Unknown control words are passed over,
+// unknown destinations skipped; embedded objects and pictures are kept as opaque groups and
+// written back unchanged.
 //
 // Reading is bounded: the text's size, the nesting of groups, the number of fonts and colours.
 // What breaks a bound, or text that is not RTF, raises ERtfError with the reason and leaves the

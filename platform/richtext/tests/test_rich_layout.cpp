@@ -27,9 +27,10 @@ public:
     struct TText {
         int X, Y;
         QString Text;
+        QString Font;
     };
     void TextOut(int x, int y, const QString& text) override {
-        Texts.push_back(TText{x, y, text});
+        Texts.push_back(TText{x, y, text, Font().Name});
         TQtCanvas::TextOut(x, y, text);
     }
     void DrawImage(int left, int top, int right, int bottom, const QImage& image,
@@ -194,6 +195,23 @@ TEST(RichLayout, ItemsOfTheListTableGetTheirNumbers) {
         texts << block.blockFormat().stringProperty(RichProp::ListText);
     EXPECT_EQ(texts, QStringList({"3.\t", "4.\t", "4.a)\t", "4.b)\t", "5.\t", "\u2022\t", "", "9)\t", ""}));
     EXPECT_EQ(document.toPlainText(), QStringLiteral("One\nTwo\nSub\nSub2\nThree\nDot\nUnknown\nWritten\n"));
+}
+
+TEST(RichLayout, AListNumberShowsInItsOwnFontWhateverItsTextBeginsWith) {
+    // An item that begins with hidden text shows its number; an item in a symbol font shows its
+    // number in the number's font.
+    const TDrawn drawn = DrawRtf(
+        "{\\fonttbl{\\f1\\fnil\\fcharset2 Symbol;}{\\f2 Courier New;}}"
+        "\\pard\\fi-360\\li720{\\pntext\\f0 1.\\tab}{\\v secret }visible\\par"
+        "\\pard\\fi-360\\li720{\\pntext\\f2 \\'b7\\tab}\\f1 abc\\par");
+    const auto* number = drawn.Find(QStringLiteral("1."));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->Font, QStringLiteral("Arial"));
+    EXPECT_EQ(drawn.Find(QStringLiteral("secret")), nullptr);
+    const auto* dot = drawn.Find(QStringLiteral("\u00b7"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->Font, QStringLiteral("Courier New"));
+    EXPECT_EQ(drawn.Find(QStringLiteral("abc"))->Font, QStringLiteral("Symbol"));
 }
 
 TEST(RichLayout, LeadersFillTheTabsGap) {

@@ -357,6 +357,19 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // without text after it.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\listtext\\fs20 1.\\tab}\\fs20{\\object\\objemb{\\*\\objdata 01}}"
         "\\par{\\listtext\\fs20 2.\\tab}{\\object\\objemb{\\*\\objdata 01}}\\fs30 b\\par}",
+        // A list item's number in another font than its text, which is in a symbol font.
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}"
+        "\\pard\\fi-360\\li720{\\pntext\\f0 \\'b7\\tab}\\f1 abc\\par}",
+        // Font names of 8-bit characters in fonts of other character sets than the default's,
+        // before and after the default font in the table.
+        "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}}\\pard\\f0 one\\par}",
+        "{\\rtf1\\ansi{\\fonttbl{\\f1 A\\'c8;}{\\f0\\fcharset204 B;}}\\f1 x\\par}",
+        // Letter spacing and offsets at and beyond what the written words hold.
+        "{\\rtf1\\ansi\\expnd7000 x{\\expnd-7000 y}{\\expndtw-40000 z}{\\dn-32768 u}{\\up-32768 v}\\par}",
+        // A font name of bytes after an unknown word, then the same font again in Cyrillic.
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcha\xc8\xc8\xc8rset0 Arial;}"
+        "{\\f0\\fprq1\\fcharset204 Cre}{\\colortbl ;\\rp\\dl*ef{\\ldinst{HYPERLINK \"http://|\"}}{\\fldrslt x}}"
+        "{\\object\\objemb{\\*\\objdata 01\\bin2 {}}}}}",
     };
     for (const QByteArray& rtf : cases) {
         const QByteArray once = Rewritten(rtf);
@@ -413,6 +426,129 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
     EXPECT_TRUE(Rewritten("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph10\\cellx1000\\cellx4000 "
                           "a\\cell b\\cell c\\cell d\\cell\\row}")
                     .contains("\\cellx1000\\cellx2000\\cellx3000\\cellx4000"));
+}
+
+TEST(Rtf, SpaceAndBreakControlsKeepWordsApart) {
+    // Each control between two words, and the text it reads as (paragraphs apart by U+2029, as
+    // the document's raw text has them); written and read back, the same.
+    const struct {
+        const char* Body;
+        std::u16string_view Text;
+    } cases[] = {
+        {"alpha\\emspace beta", u"alpha\u2003beta"},
+        {"alpha\\enspace beta", u"alpha\u2002beta"},
+        {"alpha\\qmspace beta", u"alpha\u2005beta"},
+        {"alpha\\~beta", u"alpha\u00a0beta"},
+        {"one\\line two", u"one\u2028two"},
+        {"one\\softline two", u"one\u2028two"},
+        {"one\\lbr0 two", u"one\u2028two"},
+        {"one\\lbr3 two", u"one\u2028two"},
+        {"one\\par two", u"one\u2029two"},
+        {"one\\sect two", u"one\u2029two"},
+        {"one\\page two", u"one\u2029two"},
+        {"one\\column two", u"one\u2029two"},
+        {"\\sectd\\pard\\plain\\f0\\fs20 End of section one.\\sect \\sectd\\sbknone\\pard\\plain\\f0\\fs20 Start of "
+         "section two.\\par",
+         u"End of section one.\u2029Start of section two.\u2029"},
+        // In a cell, the paragraphs stay in the cell.
+        {"\\trowd\\cellx1440 \\pard\\intbl one\\page two\\cell\\row", u"one\u2029two"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + QByteArray(c.Body) + "}";
+        QTextDocument document;
+        ReadRtf(rtf, document);
+        const QString expected = QString::fromUtf16(c.Text.data(), qsizetype(c.Text.size()));
+        EXPECT_EQ(document.toRawText(), expected) << c.Body;
+        const QByteArray once = WriteRtf(document);
+        QTextDocument back;
+        ReadRtf(once, back);
+        EXPECT_EQ(back.toRawText(), expected) << c.Body << "\n" << once.toStdString();
+        EXPECT_EQ(WriteRtf(back), once) << c.Body;
+    }
+    // A paragraph in a cell that a break ends is in the cell.
+    QTextDocument cell;
+    ReadRtf("{\\rtf1\\ansi\\trowd\\cellx1440 \\pard\\intbl one\\page two\\cell\\row}", cell);
+    EXPECT_EQ(cell.begin().blockFormat().intProperty(RichProp::TableRow),
+              cell.begin().next().blockFormat().intProperty(RichProp::TableRow));
+    EXPECT_TRUE(cell.begin().blockFormat().hasProperty(RichProp::TableRow));
+}
+
+TEST(Rtf, AListNumberTakesTheFirstVisibleRunsFormatInItsOwnFont) {
+    const QByteArray fonts = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}"
+                             "{\\f2 Courier New;}}\n";
+    // An item that begins with hidden text: its number is in the visible text's format, and so
+    // written.
+    QTextDocument hidden;
+    ReadRtf(fonts + "\\pard\\fi-360\\li720{\\pntext\\f0 1.\\tab}{\\v secret }\\fs30 visible one\\par"
+                    "\\pard\\fi-360\\li720{\\listtext\\f0 2.\\tab}\\fs30{\\v secret}\\par}",
+            hidden);
+    const QTextCharFormat first = ListNumberFormat(hidden.begin());
+    EXPECT_FALSE(first.boolProperty(RichProp::Hidden));
+    EXPECT_EQ(first.fontPointSize(), 15);
+    // An item of nothing but hidden text: the document's default format.
+    EXPECT_FALSE(ListNumberFormat(hidden.begin().next()).boolProperty(RichProp::Hidden));
+    const QByteArray hiddenRtf = WriteRtf(hidden);
+    EXPECT_TRUE(hiddenRtf.contains("{\\listtext\\f0\\fs30 1.\\tab }")) << hiddenRtf.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("listtext[^ ]*\\\\v"))
+                     .match(QString::fromLatin1(hiddenRtf))
+                     .hasMatch())
+        << hiddenRtf.toStdString();
+    // An item whose text is in a symbol font, its number in another: the number keeps its font
+    // (and its text), in the text's size, on the page and written.
+    QTextDocument symbol;
+    ReadRtf(fonts + "\\pard\\fi-360\\li720{\\pntext\\f0\\fs16 \\'b7\\tab}\\f1\\fs24 abc\\par"
+                    "\\pard\\fi-360\\li720{\\pntext\\f1 \\'b7\\tab}\\f2 def\\par}",
+            symbol);
+    const QTextCharFormat dot = ListNumberFormat(symbol.begin());
+    EXPECT_EQ(dot.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(dot.intProperty(RichProp::Charset), 0);
+    EXPECT_EQ(dot.fontPointSize(), 12);
+    EXPECT_EQ(symbol.begin().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u00b7\t"));
+    const QTextCharFormat bullet = ListNumberFormat(symbol.begin().next());
+    EXPECT_EQ(bullet.fontFamilies().toStringList(), QStringList{"Symbol"});
+    EXPECT_EQ(symbol.begin().next().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u2022\t"));
+    const QByteArray symbolRtf = WriteRtf(symbol);
+    EXPECT_EQ(Rewritten(symbolRtf), symbolRtf);
+    QTextDocument back;
+    ReadRtf(symbolRtf, back);
+    EXPECT_EQ(back.begin().blockFormat().stringProperty(RichProp::ListText), QStringLiteral("\u00b7\t"));
+    EXPECT_EQ(ListNumberFormat(back.begin()).fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(ListNumberFormat(back.begin().next()).fontFamilies().toStringList(), QStringList{"Symbol"});
+}
+
+TEST(Rtf, FontNamesAndSpacingReadAsTheyAreWritten) {
+    // A font name's 8-bit characters are in the code page of the font's own character set,
+    // whatever the default font's.
+    QTextDocument names;
+    ReadRtf("{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}"
+            "{\\f2\\fcharset161 \\'e1\\'e2;}{\\f3\\fcharset204 \\'c8;}}\\pard\\f0 one {\\f2 two} {\\f3 three}\\par}",
+            names);
+    EXPECT_EQ(FormatAt(names, QStringLiteral("one")).fontFamilies().toStringList(), QStringList{"Caf\u00e9"});
+    EXPECT_EQ(FormatAt(names, QStringLiteral("two")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("\u03b1\u03b2")});
+    EXPECT_EQ(FormatAt(names, QStringLiteral("three")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("\u0418")});
+    QTextDocument namesBack;
+    ReadRtf(WriteRtf(names), namesBack);
+    for (const char* word : {"one", "two", "three"})
+        EXPECT_EQ(FormatAt(namesBack, QString::fromLatin1(word)).fontFamilies(),
+                  FormatAt(names, QString::fromLatin1(word)).fontFamilies())
+            << word;
+    // \expnd in quarter points, \expndtw in twips: as far as the twips that are written reach.
+    const struct {
+        const char* Word;
+        double Points;
+    } spacings[] = {
+        {"\\expnd8", 2.0},       {"\\expnd-3", -0.75},      {"\\expnd6553", 1638.25},
+        {"\\expnd7000", 1638.35}, {"\\expnd-7000", -1638.4}, {"\\expndtw40000", 1638.35},
+    };
+    for (const auto& s : spacings) {
+        QTextDocument spaced;
+        ReadRtf("{\\rtf1\\ansi " + QByteArray(s.Word) + " x\\par}", spaced);
+        EXPECT_DOUBLE_EQ(FormatAt(spaced, QStringLiteral("x")).fontLetterSpacing(), s.Points) << s.Word;
+        const QByteArray once = WriteRtf(spaced);
+        EXPECT_EQ(Rewritten(once), once) << s.Word;
+    }
 }
 
 TEST(Rtf, BadRtfRaisesAndLeavesTheDocument) {

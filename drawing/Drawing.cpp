@@ -359,8 +359,6 @@ int TPCDrawing::NewLayer(const QString& name) {
 
 int TPCDrawing::NewLayers(const QStringList& names) {
     const int first = LayerCount();
-    // Room for many at once; one at a time, the list grows in its own steps.
-    if (names.size() > 1) FLayers.reserve(FLayers.size() + size_t(names.size()));
     const bool namesKept = LayerNamesCurrent();
     for (const QString& name : names) {
         auto layer = std::make_unique<TLayer>(name, &FInspectorLink);
@@ -501,7 +499,7 @@ void TPCDrawing::RehomeLayers(const std::function<TLayer*(TLayer*)>& map) {
 
 void TPCDrawing::KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback) {
     const TLayer* active = LayerAt(FActiveLayer);
-    std::vector<std::unique_ptr<TLayer>> kept, dropped;
+    TLayerList kept, dropped;
     for (auto& layer : FLayers)
         (keep(layer.get()) ? kept : dropped).push_back(std::move(layer));
     FLayers = std::move(kept);
@@ -528,6 +526,13 @@ bool TPCDrawing::DeleteLayerWithNbr(int n) {
     FLayers.erase(FLayers.begin() + n);
     if (FActiveLayer > n) --FActiveLayer;
     FLayerIndexes.erase(doomed);
+    if (FInspectedLayersKept && doomed->InspectorObject()) {
+        const auto listed = std::find(FInspectedLayers.begin(), FInspectedLayers.end(), doomed);
+        if (listed != FInspectedLayers.end())
+            FInspectedLayers.erase(listed);
+        else
+            FInspectedLayersKept = false;
+    }
     if (LayerNamesCurrent()) {
         const auto entry = FLayerNames.find(doomed->Name());
         if (entry != FLayerNames.end() && --entry->Count == 0) {
@@ -918,12 +923,22 @@ void TPCDrawing::UpdatePropertyWindow() {
     set("SnapToNearPoint", [this](TPropertyValue& v) { v.ByteValue = SnapToNearPoint() ? 1 : 0; });
     set("AutoSelect", [this](TPropertyValue& v) { v.ByteValue = AutoSelect ? 1 : 0; });
     if (!FOnlyLayersAppended) {
-        for (const auto& layer : FLayers)
+        for (TLayer* layer : InspectedLayers())
             layer->RefreshInspector();
         for (const auto& figure : FFigures)
             figure->RefreshInspector();
     }
     FPropertyWindow->RefreshProperties();
+}
+
+const std::vector<TLayer*>& TPCDrawing::InspectedLayers() const {
+    if (!FInspectedLayersKept) {
+        FInspectedLayers.clear();
+        for (const auto& layer : FLayers)
+            if (layer->InspectorObject()) FInspectedLayers.push_back(layer.get());
+        FInspectedLayersKept = true;
+    }
+    return FInspectedLayers;
 }
 
 void TPCDrawing::PropertiesChanged() {

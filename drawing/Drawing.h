@@ -56,6 +56,9 @@ struct TDrawingFont {
     TFontStyle Style;
 };
 
+// The drawing's layers in order: a double-ended list, so that a layer taken out moves the layers
+// on its shorter side only (deleting the lowest of many one by one moved all the others each time).
+using TLayerList = std::deque<std::unique_ptr<TLayer>>;
 using TFigureEvent = std::function<void(TFigure* figure)>;
 using TMoveEvent = std::function<void(TFigure* figure, int32_t dx, int32_t dy)>;
 using TPropChangeEvent =
@@ -232,7 +235,7 @@ public:
     void DropRegions() override;
 
     // ---- layers -----------------------------------------------------------------------------
-    const std::vector<std::unique_ptr<TLayer>>& Layers() const { return FLayers; }
+    const TLayerList& Layers() const { return FLayers; }
     // Appends a layer (name cut to 20 characters) with no inspector object; returns its number.
     int NewLayer(const QString& name);
     // Appends layers of the names as NewLayer does, the properties refreshed once for all
@@ -647,8 +650,14 @@ private:
     // Keeps the layers the test picks, in order, and frees the others; the active layer follows
     // its layer, or goes to fallback when its layer is freed.
     void KeepLayers(const std::function<bool(const TLayer*)>& keep, TLayer* fallback);
-    // The layer list changed otherwise than by NewLayers: the names are looked up afresh.
-    void LayersReplaced() { FLayerNamesKept = false; }
+    // The layer list changed otherwise than by NewLayers: the names are looked up afresh, and
+    // the layers with an inspector object listed afresh.
+    void LayersReplaced() {
+        FLayerNamesKept = false;
+        FInspectedLayersKept = false;
+    }
+    // The layers that have an inspector object, in layer order.
+    const std::vector<TLayer*>& InspectedLayers() const;
     bool LayerNamesCurrent() const;
     // The number of a layer of the list: its entry in FLayerIndexes when that still holds, else
     // searched (a deletion moves the layers above it down without making the map again).
@@ -700,7 +709,7 @@ private:
     TLink FInspectorLink{*this};
     std::unique_ptr<TPropertyWindow> FPropertyWindow;
     std::unique_ptr<TMyObject> FDrawingObject;
-    std::vector<std::unique_ptr<TLayer>> FLayers;
+    TLayerList FLayers;
     // The layers' numbers by layer, for IndexOfLayer: an entry is trusted only while FLayers
     // holds the layer at that number, else the map is made again.
     mutable std::unordered_map<const TLayer*, int> FLayerIndexes;
@@ -716,6 +725,12 @@ private:
     mutable uint64_t FLayerNamesRevision = 0;
     // Set while NewLayers tells of its layers: nothing an inspector object shows has changed.
     bool FOnlyLayersAppended = false;
+    // The layers that have an inspector object (the "Base Layer" and the layers read from a
+    // file; NewLayers makes layers without one), whose inspectors UpdatePropertyWindow refreshes:
+    // a refresh costs the inspectors there are, not every layer. Kept as DeleteLayerWithNbr
+    // takes a layer out and NewLayers appends some, made again after LayersReplaced.
+    mutable std::vector<TLayer*> FInspectedLayers;
+    mutable bool FInspectedLayersKept = false;
     std::list<std::unique_ptr<TModPoint>> FGrips;
     std::unordered_map<const TModPoint*, std::list<std::unique_ptr<TModPoint>>::iterator> FGripIndex;
     std::vector<std::unique_ptr<TFigure>> FFigures;

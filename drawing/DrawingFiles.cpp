@@ -173,7 +173,7 @@ QByteArray RecordOf(const TFigure& figure) {
 struct TPCDrawing::TLoadedDocument {
     std::vector<std::pair<uint8_t, int32_t>> Values; // document fields in the order they came
     std::vector<TGuideLine> Guides;
-    std::vector<std::unique_ptr<TLayer>> Layers;
+    TLayerList Layers;
     bool HasLayers = false;
     std::vector<std::unique_ptr<TFigure>> Figures; // before Layers: they refer to them
     std::vector<std::pair<uint8_t, QString>> Joins;
@@ -253,7 +253,7 @@ void TPCDrawing::ReadFiguresSection(TStream& data, TLoadedDocument& document) {
     LayersReplaced();
     struct TSwapBack {
         TPCDrawing& Drawing;
-        std::vector<std::unique_ptr<TLayer>>& Read;
+        TLayerList& Read;
         ~TSwapBack() {
             std::swap(Drawing.FLayers, Read);
             Drawing.LayersReplaced();
@@ -357,12 +357,12 @@ void TPCDrawing::TakeDocument(TLoadedDocument& document) {
     }
     FPropertyWindow->SetActiveObject(FDrawingObject.get());
     FLayers = std::move(document.Layers);
-    LayersReplaced();
     FActiveLayer = 0;
     for (const auto& layer : FLayers) {
         layer->Engine = &FEngine;
         layer->BuildInspector();
     }
+    LayersReplaced();
     HasSelection = false;
 
     // The document's values before the figures come: each setter refreshes what the drawing

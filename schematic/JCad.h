@@ -238,13 +238,14 @@ public:
     std::vector<TFigure*> SelectedFigures() const override;
     QByteArray StoreLayerBlock(int n) override;
     std::vector<TFigure*> LoadLayerBlock(int n, const QByteArray& block) override;
-    // The figures that are free figures of the sheet (TSheetFreeFigure) and not yet background
-    // figures become background figures; the others are left alone.
-    void MarkBackgroundFigures(const std::vector<TFigure*>& figures) override;
-    // The background command: the free figures among them become background figures on layer 6
-    // (MarkBackgroundFigures); with toBack they then go to the start of the figure list, keeping
-    // their order. Nothing on a read-only drawing.
-    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack);
+    // The background command, and a sheet's load of its background block: the figures that are
+    // free figures of the sheet (TSheetFreeFigure) and not yet background figures become
+    // background figures on layer 6, the others are left alone; with toBack the free figures
+    // then go to the start of the figure list, keeping their order. Nothing on a read-only
+    // drawing.
+    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) override;
+    // SetFiguresAsBackground in place.
+    void MarkBackgroundFigures(const std::vector<TFigure*>& figures);
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override;
     void ReuseReadSymbols(bool on) override;
     void BuildCablePath(const std::vector<std::unique_ptr<TParamCavo>>& elements, TCavo& cable,

@@ -18,6 +18,8 @@
 #include "Utils.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -269,17 +271,39 @@ void TJCad::OrderSelection(uint8_t mode) {
 
 // ---- background -------------------------------------------------------------------------------
 
-void TJCad::MarkBackgroundFigures(const std::vector<TFigure*>& figures) {
+void TJCad::SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) {
+    if (FReadOnly) return;
     for (TFigure* figure : figures)
         if (auto* free = dynamic_cast<TSheetFreeFigure*>(figure); free && !free->IsBackground())
             free->MakeBackground();
+    if (!toBack) return;
+    // The free figures of the list that the drawing holds open it, in the list's order (a
+    // figure listed twice where it is first listed), the others follow in theirs: the order
+    // made in one pass, since a sheet's load sends its whole background block back.
+    const int count = FigureCount();
+    std::unordered_map<const TFigure*, int> index;
+    index.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        index.emplace(FigureAt(i), i);
+    std::vector<TFigure*> order;
+    order.reserve(size_t(count));
+    std::unordered_set<const TFigure*> first;
+    for (TFigure* figure : figures)
+        if (dynamic_cast<TSheetFreeFigure*>(figure) && index.count(figure) && first.insert(figure).second)
+            order.push_back(figure);
+    if (order.empty()) return;
+    for (int i = 0; i < count; ++i)
+        if (!first.count(FigureAt(i))) order.push_back(FigureAt(i));
+    // Each in turn to its place; the one there goes where it came from.
+    for (int r = 0; r < count; ++r) {
+        const int at = index[order[size_t(r)]];
+        if (at == r) continue;
+        index[FigureAt(r)] = at;
+        ExchangeFigures(r, at);
+        index[order[size_t(r)]] = r;
+    }
 }
 
-void TJCad::SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) {
-    if (FReadOnly) return;
-    MarkBackgroundFigures(figures);
-    if (!toBack) return;
-    // Each to the front of the list, the last first, so that they keep their order.
-    for (auto it = figures.rbegin(); it != figures.rend(); ++it)
-        if (dynamic_cast<TSheetFreeFigure*>(*it)) MoveFigureTo(**it, 0);
+void TJCad::MarkBackgroundFigures(const std::vector<TFigure*>& figures) {
+    SetFiguresAsBackground(figures, false);
 }

@@ -1,7 +1,10 @@
 // Deleting layers by name: N layers made one by one, then deleted one by one by name in the order
 // they were made (each deletion moves every layer above it down), each call refreshing the
 // drawing and its properties as the program's do; and making as many, for comparison. The time
-// is that of the deletions (or of the making) alone.
+// is that of the deletions (or of the making) alone: each doubling of the layers about doubles
+// it (10,000 / 20,000 / 40,000: 15-27 / 31-56 / 63-96 ms CPU on a loaded machine; with every
+// layer above moved down at each deletion 51 / 277 / 823 ms, and with every layer's inspector
+// refreshed twice besides, 20,000 took over a second and 40,000 several).
 
 #include "Drawing.h"
 #include "FigureTestHost.h"
@@ -44,7 +47,7 @@ static void BM_DeleteLayersByName(benchmark::State& state) {
         if (drawing.LayerCount() != 1) state.SkipWithError("a layer was not deleted");
     });
 }
-BENCHMARK(BM_DeleteLayersByName)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteLayersByName)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_NewLayersOneByOne(benchmark::State& state) {
     const int count = int(state.range(0));

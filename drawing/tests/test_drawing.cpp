@@ -226,6 +226,42 @@ TEST_F(TDrawingTest, DeletingALayerFreesItsFiguresAndRenumbersTheLayersAbove) {
     EXPECT_FALSE(Drawing->DeleteLayer(QStringLiteral("Nothing")));
 }
 
+// A layer deleted by name repaints the drawing once and refreshes the property window twice
+// (the deletion's and the name's own), and each time every layer's inspector shows its layer:
+// the layers read from a file have inspectors, those made by NewLayers none, and deleting
+// either kind keeps the others' inspectors refreshed.
+TEST_F(TDrawingTest, ALayerDeletedByNameRefreshesTheDrawingAndEveryLayersInspector) {
+    {
+        TPCDrawing other;
+        other.NewLayers({"Kitchen", "Hall", "Attic"});
+        TMemoryStream file;
+        other.SaveToStream(file);
+        file.SetPosition(0);
+        Drawing->LoadFromStream(file);
+    }
+    Drawing->NewLayers({"Made1", "Made2"});
+    const auto& window = dynamic_cast<const THeadlessPropertyWindow&>(Drawing->PropertyWindow());
+    uint8_t state = vsVisible;
+    for (const char* name : {"Made1", "Hall", "Made2", "Kitchen"}) {
+        SCOPED_TRACE(name);
+        // A change no inspector has seen yet.
+        state = state == vsVisible ? vsFlue : vsVisible;
+        for (int n = 0; n < Drawing->LayerCount(); ++n)
+            Drawing->LayerAt(n)->ViewState = state;
+        const int repaints = SelectionChanges, redraws = window.RedrawCount;
+        EXPECT_TRUE(Drawing->DeleteLayer(QString::fromLatin1(name)));
+        EXPECT_EQ(SelectionChanges, repaints + 1);
+        EXPECT_EQ(window.RedrawCount, redraws + 2);
+        int inspected = 0;
+        for (int n = 0; n < Drawing->LayerCount(); ++n)
+            if (const TMyObject* shown = Drawing->LayerAt(n)->InspectorObject()) {
+                ++inspected;
+                EXPECT_EQ(shown->Find(QStringLiteral("ViewState"))->Value->ByteValue, state) << n;
+            }
+        EXPECT_GE(inspected, 2);
+    }
+}
+
 TEST_F(TDrawingTest, DeletingALayerAnnouncesItsFiguresTopmostFirst) {
     Drawing->NewLayer(QStringLiteral("One"));
     TRectangle* a = Rect(0, 0, 10, 10, 1);

@@ -92,9 +92,11 @@ public:
     // Nothing for an empty block. A damaged block raises EStreamError with the drawing
     // unchanged.
     virtual std::vector<TFigure*> LoadLayerBlock(int n, const QByteArray& block) = 0;
-    // Every picture, free line, circle, rectangle, multi-line text and ellipse of the list that
-    // is not yet a background figure becomes one (on layer 6).
-    virtual void MarkBackgroundFigures(const std::vector<TFigure*>& figures) = 0;
+    // The background command, which a sheet's load gives its background block: nothing on a
+    // read-only drawing; every picture, free line, circle, rectangle, multi-line text and
+    // ellipse of the list that is not yet a background figure becomes one (on layer 6); with
+    // toBack they then open the figure list, in their order.
+    virtual void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) = 0;
     // A device symbol of the catalogue image on layer 0, its top-left corner at (x, y),
     // appended to the figure list with a new UID and showing no device yet; nullptr when the
     // image holds no device symbol. Damaged bytes raise EStreamError with the drawing unchanged.

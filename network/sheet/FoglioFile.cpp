@@ -199,7 +199,10 @@ std::unique_ptr<TFoglio> TFoglio::LoadFromStream(TProjectLink& project, TSheetDr
         else
             sheet->FLayerBlocks[k] = block.Bytes();
     }
-    if (sheet->FDrawing) sheet->FDrawing->MarkBackgroundFigures(layerFigures[2]);
+    // The background block's figures become background figures at the back; the stacking order
+    // read below puts every figure where it was stored. The drawing is not yet read-only: a
+    // frozen sheet's freezes at the end.
+    if (sheet->FDrawing) sheet->FDrawing->SetFiguresAsBackground(layerFigures[2], true);
 
     // Test points, each on the port its record names.
     const int32_t testPointCount = StreamUtil::ReadTaggedInt(1, stream);

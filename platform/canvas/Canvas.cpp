@@ -534,6 +534,7 @@ void TQtCanvas::Init() {
     const QPaintDevice* device = FPainter->device();
     FDirectXor =
         engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image;
+    FPdf = engine && engine->type() == QPaintEngine::Pdf;
     FTransform = FPainter->worldTransform();
     // A painter that comes clipped keeps its clip until the canvas sets one.
     FDeviceClip = FDirectXor && device->devicePixelRatio() == 1.0 && !FPainter->hasClipping();
@@ -568,8 +569,7 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     if (!withPen || pen.Style == psClear)
         painter.setPen(Qt::NoPen);
     else
-        painter.setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform,
-                                painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf));
+        painter.setPen(MakeQPen(pen, ColorToQColor(pen.Color), FTransform, FPdf && &painter == FPainter));
 
     const TCanvasBrush& brush = Brush();
     if (!withBrush || brush.Style == bsClear)
@@ -577,6 +577,30 @@ QPainter& TQtCanvas::Prepare(bool withPen, bool withBrush) {
     else
         painter.setBrush(QBrush(ColorToQColor(brush.Color), ToQtBrushStyle(brush.Style)));
     return painter;
+}
+
+// A viewer draws a PDF's line of width zero one pixel wide at any zoom, and a wider line at its
+// width, which at a small zoom is a pale fraction of a pixel: a symbol's two-pixel pen at 1200
+// dpi shown at 70 dpi is a thirtieth of a pixel wide, lighter than the one-pixel pens around it.
+// So on a PDF a pen wider than the thinnest line strokes the shape's outline once more as the
+// thinnest line, in its colour and without the brush: no pen shows lighter than the thinnest
+// line nor than a narrower pen, and a line as wide as the drawing's scale makes it keeps its
+// width, which covers the thin stroke along its middle.
+template <class TPaint> void TQtCanvas::PaintPrepared(bool withPen, bool withBrush, const TPaint& paint) {
+    QPainter& painter = Prepare(withPen, withBrush);
+    paint(painter);
+    if (!FPdf || &painter != FPainter) return;
+    const QPen pen = painter.pen();
+    if (pen.style() == Qt::NoPen || pen.widthF() == 0) return;
+    const QBrush brush = painter.brush();
+    QPen thinnest(pen.color());
+    thinnest.setWidthF(0);
+    thinnest.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(thinnest);
+    painter.setBrush(Qt::NoBrush);
+    paint(painter);
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 QPainter& TQtCanvas::PreparePainter() {
@@ -615,7 +639,7 @@ void TQtCanvas::Line(int x1, int y1, int x2, int y2) {
         const QPolygon points{QPoint(x1, y1), QPoint(x2, y2)};
         if (DrawCachedShape(TShape::Line, points, true, false)) return;
     }
-    Prepare(true, false).drawLine(x1, y1, x2, y2);
+    PaintPrepared(true, false, [&](QPainter& painter) { painter.drawLine(x1, y1, x2, y2); });
 }
 
 void TCanvas::Lines(const QLine* lines, int count) {
@@ -629,7 +653,7 @@ void TQtCanvas::Lines(const QLine* lines, int count) {
         TCanvas::Lines(lines, count);
         return;
     }
-    Prepare(true, false).drawLines(lines, count);
+    PaintPrepared(true, false, [&](QPainter& painter) { painter.drawLines(lines, count); });
 }
 
 void TQtCanvas::Polyline(const QPolygon& points) {
@@ -642,7 +666,7 @@ void TQtCanvas::Polyline(const QPolygon& points) {
     }
     if ((Pen().Width > 1 || points.size() >= 8) && DrawCachedShape(TShape::Polyline, points, true, false))
         return;
-    Prepare(true, false).drawPolyline(points);
+    PaintPrepared(true, false, [&](QPainter& painter) { painter.drawPolyline(points); });
 }
 
 void TQtCanvas::Polygon(const QPolygon& points) {
@@ -656,7 +680,8 @@ void TQtCanvas::Polygon(const QPolygon& points) {
     }
     if ((Pen().Width > 1 || points.size() >= 6) && DrawCachedShape(TShape::Polygon, points, true, true))
         return;
-    Prepare(true, true).drawPolygon(points, ToFillRule(FillMode()));
+    const Qt::FillRule rule = ToFillRule(FillMode());
+    PaintPrepared(true, true, [&](QPainter& painter) { painter.drawPolygon(points, rule); });
 }
 
 namespace {
@@ -692,8 +717,7 @@ void TQtCanvas::Rectangle(int left, int top, int right, int bottom) {
         FPath.addPath(FTransform.map(shape));
         return;
     }
-    QPainter& painter = Prepare(true, true);
-    painter.drawRect(OutlineBox(painter, Pen(), box));
+    PaintPrepared(true, true, [&](QPainter& painter) { painter.drawRect(OutlineBox(painter, Pen(), box)); });
 }
 
 namespace {
@@ -717,9 +741,10 @@ void TQtCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWi
         FPath.addPath(FTransform.map(RoundRectPath(box, cornerWidth, cornerHeight)));
         return;
     }
-    QPainter& painter = Prepare(true, true);
-    painter.drawRoundedRect(QRectF(OutlineBox(painter, Pen(), box)), std::abs(cornerWidth) / 2.0,
-                            std::abs(cornerHeight) / 2.0);
+    PaintPrepared(true, true, [&](QPainter& painter) {
+        painter.drawRoundedRect(QRectF(OutlineBox(painter, Pen(), box)), std::abs(cornerWidth) / 2.0,
+                                std::abs(cornerHeight) / 2.0);
+    });
 }
 
 void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -734,8 +759,7 @@ void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
         const QPolygon corners{box.topLeft(), box.topLeft() + QPoint(box.width(), box.height())};
         if (DrawCachedShape(TShape::Ellipse, corners, true, true)) return;
     }
-    QPainter& painter = Prepare(true, true);
-    painter.drawEllipse(OutlineBox(painter, Pen(), box));
+    PaintPrepared(true, true, [&](QPainter& painter) { painter.drawEllipse(OutlineBox(painter, Pen(), box)); });
 }
 
 void TQtCanvas::PolyBezier(const QPolygon& points) {
@@ -745,7 +769,8 @@ void TQtCanvas::PolyBezier(const QPolygon& points) {
         return;
     }
     if (DrawCachedShape(TShape::Bezier, points, true, false)) return;
-    Prepare(true, false).drawPath(BezierPath(points));
+    const QPainterPath curve = BezierPath(points);
+    PaintPrepared(true, false, [&](QPainter& painter) { painter.drawPath(curve); });
 }
 
 void TQtCanvas::PaintShape(QPainter& painter, TShape shape, const QPolygon& points,
@@ -1206,11 +1231,12 @@ void TQtCanvas::DrawDevicePath(const QPainterPath& path, bool withPen, bool with
         }
         if (whole && DrawCachedShape(TShape::Path, points, withPen, withBrush, &path)) return;
     }
-    QPainter& painter = Prepare(withPen, withBrush);
-    painter.save();
-    painter.resetTransform(); // the path holds device points already
-    painter.drawPath(path);
-    painter.restore();
+    PaintPrepared(withPen, withBrush, [&](QPainter& painter) {
+        painter.save();
+        painter.resetTransform(); // the path holds device points already
+        painter.drawPath(path);
+        painter.restore();
+    });
 }
 
 TRegion TQtCanvas::PathToRegion() {

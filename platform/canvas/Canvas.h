@@ -307,6 +307,10 @@ private:
     void SetDeviceClip(QPainter& painter);
     // The painter to draw with for the current pen mode, set up with the pen and brush.
     QPainter& Prepare(bool withPen, bool withBrush);
+    // Draws with the painter set up so (paint(QPainter&) draws the shape), and on a PDF, where
+    // the pen is wider than the device's thinnest line, strokes the shape's outline once more
+    // as that line (see the source).
+    template <class TPaint> void PaintPrepared(bool withPen, bool withBrush, const TPaint& paint);
     // The painter to draw with (the XOR buffer's for an XOR pen), its mode and hints set.
     QPainter& PreparePainter();
     // The Qt font of the current font with its measures, made once per face and size.
@@ -329,6 +333,8 @@ private:
     QPainter* FPainter = nullptr;
     bool FLentPainter = false;
     bool FDirectXor = false;
+    // Painting on a PDF (a file or a printer): lines of width zero are the device's thinnest.
+    bool FPdf = false;
     // On a raster image an unclipped painter draws thin lines pixel by pixel through its
     // clipping layer; clipped to a rectangle as large as the image it writes them straight
     // into the pixels, the same pixels several times faster. True when the canvas keeps the

@@ -934,4 +934,40 @@ TEST_F(FreeFiguresTest, AProjectFileKeepsEveryFreeFigureAsItWas) {
     EXPECT_FALSE(uids.contains(QString()));
 }
 
+// A sheet's load gives its background block to the background command, which sends it to the
+// back, before a frozen sheet freezes; the stored stacking order then puts every figure where it
+// stood. Read again, the frozen sheet's background figures are background figures, the one that
+// stood above the others on top again.
+TEST_F(FreeFiguresTest, AFrozenSheetLoadsItsBackgroundInItsStackingOrder) {
+    auto source = std::make_unique<TProgettoFile>(&Catalogue.Catalogue, nullptr, &PictureHost);
+    Sheet = &source->AddSheet(source->AddSheetGroup(source->Groups()));
+    ShowLayers(Cad());
+    const std::vector<TFigure*> figures = OneOfEach();
+    Cad().SetFiguresAsBackground({figures[3], figures[1]}, false);
+    Cad().MoveFigureTo(*figures[3], Cad().FigureCount() - 1);
+    Sheet->SetFrozen(true, false);
+    const auto describe = [](TJCad& cad) {
+        std::vector<std::string> order;
+        for (int i = 0; i < cad.FigureCount(); ++i)
+            order.push_back(Describe(*cad.FigureAt(i), cad));
+        return order;
+    };
+    TMemoryStream file;
+    source->WriteRecord(file);
+    file.SetPosition(0);
+
+    const std::unique_ptr<TProgettoFile> opened = TProgettoFile::LoadFromStream(
+        {.Libraries = &Catalogue.Catalogue, .Host = &PictureHost}, QStringLiteral("qmx"), file);
+    ASSERT_TRUE(opened);
+    TFoglio& sheet = *opened->GetAllSheets().front();
+    EXPECT_TRUE(sheet.IsFrozen());
+    TJCad& read = editkit::CadOf(sheet);
+    EXPECT_TRUE(read.IsReadOnly());
+    EXPECT_EQ(describe(read), describe(Cad()));
+    ASSERT_EQ(read.FiguresOfLayer(slSfondo).size(), 2u);
+    for (TFigure* background : read.FiguresOfLayer(slSfondo))
+        EXPECT_TRUE(IsBackground(*background));
+    EXPECT_TRUE(IsBackground(*read.FigureAt(read.FigureCount() - 1)));
+}
+
 } // namespace

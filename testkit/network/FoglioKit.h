@@ -209,8 +209,21 @@ public:
             result.push_back(AddFree(n, std::move(figure)));
         return result;
     }
-    void MarkBackgroundFigures(const std::vector<TFigure*>& figures) override {
+    // Records the figures made background figures; with toBack they open the figure list, as
+    // the sheet's drawing puts them.
+    void SetFiguresAsBackground(const std::vector<TFigure*>& figures, bool toBack) override {
+        if (ReadOnly) return;
         Background.insert(Background.end(), figures.begin(), figures.end());
+        if (!toBack) return;
+        std::vector<std::unique_ptr<TFigure>> front;
+        for (TFigure* figure : figures) {
+            const auto at = std::find_if(Figures.begin(), Figures.end(),
+                                         [figure](const auto& f) { return f.get() == figure; });
+            if (at == Figures.end()) continue;
+            front.push_back(std::move(*at));
+            Figures.erase(at);
+        }
+        Figures.insert(Figures.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
     }
     TDeviceSymbol* PlaceSymbol(const TMSImmagine& image, int32_t x, int32_t y) override {
         TFakeSymbol* symbol = MakeSymbol(x, y, image.Width(), image.Height());

@@ -194,6 +194,10 @@ bool TFormDialog::eventFilter(QObject* watched, QEvent* event) {
                 // The field's exit check is one of those OK runs.
                 if (FOKButton->isEnabled()) FOKButton->click();
             } else {
+                // Moved by a key, as Tab moves it: the style draws the button's focus frame only
+                // where the window's focus last moved by the keyboard, which Qt marks for Tab
+                // itself alone.
+                window()->setAttribute(Qt::WA_KeyboardFocusChange);
                 FOKButton->setFocus(Qt::TabFocusReason);
             }
             return true;

@@ -8,7 +8,8 @@
 //     default button, but Enter in a single-line field, a combo box or a spin box moves the
 //     focus to OKButton and changes nothing. A device parameter form has no default button:
 //     Enter neither in the fields nor on a button presses one, Escape closes nothing, and
-//     Enter in a field moves the focus to OKButton;
+//     Enter in a field moves the focus to OKButton; a focus moved so shows its frame, as one
+//     moved by Tab does;
 //   - the title bar acts as AnnullaButton, refused while cancel is not allowed (without a close
 //     button then, Annulla disabled), always allowed on a read-only form (OK disabled, the
 //     title followed by " (Sola lettura)");

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -110,37 +112,112 @@ int DarkestGrey(const QImage& picture) {
     return darkest;
 }
 
-// A pen of one pixel printed to a PDF is the device's thinnest line, which a viewer draws a
-// pixel wide at any zoom: rendered at 150 dpi, a line drawn at 1200 dpi is as dark as on the
-// screen, not a pale trace an eighth of a pixel wide. A wider pen keeps its width.
-TEST(CanvasPen, APenOfOnePixelPrintsAsDarkAsItShows) {
+// The first page of a PDF of the lines drawn on a canvas over a PDF writer at 1200 dpi,
+// rendered by pdftoppm at each resolution asked (grey levels); none where pdftoppm is missing.
+std::vector<QImage> PrintedLines(const std::function<void(TCanvas&)>& draw, std::initializer_list<int> resolutions) {
     const QString pdftoppm = QStringLiteral(ONDA_PDFTOPPM);
-    if (pdftoppm.isEmpty()) GTEST_SKIP() << "no pdftoppm";
+    if (pdftoppm.isEmpty()) return {};
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    EXPECT_TRUE(folder.isValid());
     const QString pdf = folder.filePath(QStringLiteral("lines.pdf"));
     {
         QPdfWriter writer(pdf);
         writer.setResolution(1200);
+        writer.setPageMargins(QMarginsF()); // the canvas's pixels are the page's
         QPainter painter(&writer);
         TQtCanvas canvas(painter);
-        canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
-        canvas.Line(600, 600, 4200, 2400);
+        draw(canvas);
     }
-    QProcess render;
-    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
-                            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), pdf,
-                            folder.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    const QImage page(folder.filePath(QStringLiteral("page-1.pgm")));
-    ASSERT_FALSE(page.isNull());
+    std::vector<QImage> pages;
+    for (const int resolution : resolutions) {
+        const QString prefix = folder.filePath(QStringLiteral("page%1").arg(resolution));
+        QProcess render;
+        render.start(pdftoppm, {QStringLiteral("-r"), QString::number(resolution), QStringLiteral("-f"), QStringLiteral("1"),
+                                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), pdf, prefix});
+        EXPECT_TRUE(render.waitForFinished(60000));
+        EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        pages.emplace_back(prefix + QStringLiteral("-1.pgm"));
+        EXPECT_FALSE(pages.back().isNull());
+    }
+    return pages;
+}
+
+// A pen of one pixel printed to a PDF is the device's thinnest line, which a viewer draws a
+// pixel wide at any zoom: rendered at 150 dpi, a line drawn at 1200 dpi is as dark as on the
+// screen, not a pale trace an eighth of a pixel wide. A wider pen keeps its width.
+TEST(CanvasPen, APenOfOnePixelPrintsAsDarkAsItShows) {
+    const std::vector<QImage> pages = PrintedLines(
+        [](TCanvas& canvas) {
+            canvas.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
+            canvas.Line(600, 600, 4200, 2400);
+        },
+        {150});
+    if (pages.empty()) GTEST_SKIP() << "no pdftoppm";
 
     TImageCanvas screen(500, 300);
     screen.SetPen(TCanvasPen{clBlack, 1, psSolid, pmCopy});
     screen.Line(10, 10, 460, 235);
     const int shown = DarkestGrey(screen.Image());
-    EXPECT_LE(DarkestGrey(page), shown + 64) << "printed " << DarkestGrey(page) << ", shown " << shown;
+    EXPECT_LE(DarkestGrey(pages[0]), shown + 64) << "printed " << DarkestGrey(pages[0]) << ", shown " << shown;
+}
+
+// Wider pens printed to a PDF: a two-pixel pen at 1200 dpi is a thirtieth of a pixel at 70 dpi,
+// which a viewer draws as a pale trace beside the one-pixel pen's black line. Rendered at 70
+// and 150 dpi, each pen (the symbols' two pixels, three, five, a report frame's twelve, two
+// under a picture's reduced scale) is as dark as the one-pixel pen, and no pen lighter than a
+// narrower one; a line as wide as the page makes it keeps its width.
+TEST(CanvasPen, AWiderPenPrintsNoLighterThanTheThinnest) {
+    struct TStroke {
+        int Width;
+        double Scale; // of the world transform the line is drawn under
+    };
+    const std::vector<TStroke> strokes{{1, 1}, {2, 1}, {3, 1}, {5, 1}, {12, 1}, {2, 0.8}};
+    // Each stroke a diagonal in a band of its own, in device pixels at 1200 dpi.
+    const auto band = [](size_t i) { return QRect(600, 600 + int(i) * 900, 3600, 600); };
+    constexpr int WideWidth = 60, WideY = 7200;
+    const std::vector<QImage> pages = PrintedLines(
+        [&](TCanvas& canvas) {
+            for (size_t i = 0; i < strokes.size(); ++i) {
+                const QRect b = band(i);
+                canvas.SetWorldTransform(QTransform::fromScale(strokes[i].Scale, strokes[i].Scale));
+                canvas.SetPen(TCanvasPen{clBlack, strokes[i].Width, psSolid, pmCopy});
+                const double k = 1 / strokes[i].Scale;
+                canvas.Line(int(b.left() * k), int(b.top() * k), int(b.right() * k), int(b.bottom() * k));
+            }
+            canvas.ResetWorldTransform();
+            canvas.SetPen(TCanvasPen{clBlack, WideWidth, psSolid, pmCopy});
+            canvas.Line(600, WideY, 4200, WideY);
+        },
+        {70, 150});
+    if (pages.empty()) GTEST_SKIP() << "no pdftoppm";
+
+    const int resolutions[] = {70, 150};
+    for (size_t r = 0; r < pages.size(); ++r) {
+        SCOPED_TRACE(resolutions[r]);
+        const double k = resolutions[r] / 1200.0;
+        const QImage gray = pages[r].convertToFormat(QImage::Format_Grayscale8);
+        const auto darkest = [&](const QRect& device) {
+            const QRect box(QPoint(int(device.left() * k) - 2, int(device.top() * k) - 2),
+                            QPoint(int(device.right() * k) + 2, int(device.bottom() * k) + 2));
+            return DarkestGrey(gray.copy(box));
+        };
+        const int thinnest = darkest(band(0));
+        EXPECT_LE(thinnest, 64);
+        int narrower = thinnest;
+        for (size_t i = 1; i < strokes.size(); ++i) {
+            const int printed = darkest(band(i));
+            EXPECT_LE(printed, thinnest + 32) << "pen " << strokes[i].Width << " at scale " << strokes[i].Scale;
+            if (strokes[i].Scale == 1)
+                EXPECT_LE(printed, narrower + 32) << "pen " << strokes[i].Width << " against the narrower";
+            if (strokes[i].Scale == 1) narrower = printed;
+        }
+        // The wide line: as many dark rows across it as its width makes at this resolution.
+        const int x = int(2400 * k);
+        int rows = 0;
+        for (int y = int((WideY - 2 * WideWidth) * k); y <= int((WideY + 2 * WideWidth) * k); ++y)
+            rows += gray.constScanLine(y)[x] < 128;
+        EXPECT_NEAR(rows, WideWidth * k, 1.5);
+    }
 }
 
 TEST(CanvasPen, WidePensDrawSolidWhateverTheStyle) {

@@ -30,6 +30,8 @@
 #include "WidgetEnvironment.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -214,6 +216,37 @@ TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
         // Enter from wherever the focus starts does what a click on OK does.
         EXPECT_EQ(enter, Run(c, clickOK)) << form;
         EXPECT_FALSE(enter.Visible && enter.Messages.isEmpty()) << form << ": Enter did nothing";
+    }
+}
+
+// Enter in a field of a form whose fields pass it to OK moves the focus there as a key does:
+// the button shows the focus frame it shows when Backtab brings the focus to it from
+// AnnullaButton, so that the next key is no guess.
+TEST_F(FormKeysTest, EnterInAFieldShowsTheFocusOnOKAsTabDoes) {
+    const std::map<QString, TFormCase> cases = FormCases();
+    for (const QLatin1String name : {FormNames::ParamsAmplificatore, FormNames::ParamsCavo, FormNames::ParamsLinkTo,
+                                     FormNames::ParamsLinkFrom, FormNames::EditText}) {
+        SCOPED_TRACE(name.data());
+        QImage unfocused, byEnter, byTab;
+        Run(cases.at(name), [&](TFormDialog& dialog) {
+            unfocused = dialog.OKButton()->grab().toImage();
+            QLineEdit* field = nullptr;
+            for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+                if (!field && edit->isVisible() && edit->isEnabled()) field = edit;
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(dialog.focusWidget(), dialog.OKButton());
+            byEnter = dialog.OKButton()->grab().toImage();
+        });
+        Run(cases.at(name), [&](TFormDialog& dialog) {
+            dialog.AnnullaButton()->setFocus();
+            QTest::keyClick(dialog.AnnullaButton(), Qt::Key_Backtab);
+            EXPECT_EQ(dialog.focusWidget(), dialog.OKButton());
+            byTab = dialog.OKButton()->grab().toImage();
+        });
+        EXPECT_NE(byTab, unfocused) << "the style draws no focus frame";
+        EXPECT_EQ(byEnter, byTab);
     }
 }
 

@@ -628,6 +628,41 @@ TEST_F(Templates, AChainOfTemplatesLoadsAsDeepAsADefinitionNests) {
     EXPECT_FALSE(deeper->DesignState() & dsLoadingTemplate);
 }
 
+// The main report's template-loaded event: each subreport's report that takes its content from
+// its template, nested ones too, calls it on its main report (the sender, and the report) before
+// its template loads, so the handler may still say where from. A definition read into the report
+// keeps the handler; a report that takes another's content over takes it.
+TEST_F(Templates, TheMainReportHearsEachSubreportsTemplateLoad) {
+    const auto file = [&](const char* name) { return Dir.filePath(QLatin1String(name)); };
+    WriteChildTemplate(file("inner.rtm"), QStringLiteral("inner"), QString());
+    WriteChildTemplate(file("other.rtm"), QStringLiteral("other"), QString());
+    WriteChildTemplate(file("outer.rtm"), QStringLiteral("outer"), file("inner.rtm"));
+    const QString main = WriteMainNaming(file("outer.rtm"));
+    auto loaded = Target(QString());
+    QStringList heard;
+    loaded->OnLoadTemplate = [&](TrpReport* sender, TrpCustomReport* report) {
+        EXPECT_EQ(sender, loaded.get());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->MainReport(), loaded.get());
+        EXPECT_TRUE(SubreportLabels(*report).isEmpty()) << "its content is still to come";
+        heard << QFileInfo(report->Template().FileName).fileName();
+        // The inner one is sent elsewhere.
+        if (heard.size() == 2) report->Template().FileName = file("other.rtm");
+    };
+    LoadReportDefinitionFile(*loaded, main, {&Rows.Pipeline});
+    EXPECT_EQ(heard, (QStringList{"outer.rtm", "inner.rtm"}));
+    EXPECT_EQ(SubreportLabels(*loaded), (QStringList{">outer", ">>other"}));
+    // Loaded again through its own template: heard again.
+    heard.clear();
+    loaded->Template().FileName = main;
+    loaded->Template().LoadFromFile();
+    EXPECT_EQ(heard, (QStringList{"outer.rtm", "inner.rtm"}));
+    // A report that takes the content over takes the handler.
+    TrpReport taker(*Printers, &Other);
+    taker.TakeOver(loaded.get());
+    ASSERT_TRUE(taker.OnLoadTemplate);
+}
+
 // The record of a template in a pipeline is found by the handlers when they are set (the second
 // one's answer winning while second handlers are notified), else by the pipeline's search; a
 // load and a save go where it says.

@@ -1,5 +1,7 @@
 #include "Cp1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +84,12 @@ QString DecodeShared(const char* bytes, qsizetype length) {
 
 QString Decode(const QByteArray& bytes) {
     return Decode(bytes.constData(), bytes.size());
+}
+
+QString DecodeUtf8OrCp1252(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? Decode(bytes) : text;
 }
 
 } // namespace Cp1252

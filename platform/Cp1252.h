@@ -17,6 +17,8 @@ qsizetype EncodeTo(const QString& text, char* out);
 // undefined map to the C1 control of the same value, so nothing is lost on a round trip).
 QString Decode(const QByteArray& bytes);
 QString Decode(const char* bytes, qsizetype length);
+// Bytes of a text in either encoding: as UTF-8 when they are valid UTF-8, else as Windows-1252.
+QString DecodeUtf8OrCp1252(const QByteArray& bytes);
 // As Decode, for the texts of records, which repeat (class names, versions, codes, library
 // identifiers, font names): a short text decoded again on the same thread is the same shared
 // string, decoded once.

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaMethod>
-#include <QStringDecoder>
 
 namespace {
 
@@ -335,9 +334,7 @@ void BindNotifyEvent(QObject* component, const QString& event, TPCComp* script) 
 }
 
 QString ScriptTextFromBytes(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? Cp1252::Decode(bytes) : text;
+    return Cp1252::DecodeUtf8OrCp1252(bytes);
 }
 
 TScriptValue RunMacroFile(const QString& fileName, QObject* owner) {

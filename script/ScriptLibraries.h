@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-// Registers the standard units ("SYSTEM", "SYSUTILS", "TPCCOMP") and initialises them.
+// Registers the standard units ("SYSTEM", "SYSUTILS", "TPCCOMP"); the start-up initialises them
+// with every other unit registered (InitRegisteredUnits).
 void RegisterStandardUnits();
 void InitSystemUnit();
 void InitSysUtilsUnit();

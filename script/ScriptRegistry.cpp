@@ -315,6 +315,7 @@ void ScriptStartup() {
     r.Consts = std::make_unique<TResConstList>();
     RegisterInternalVarRoutines();
     RegisterStandardUnits();
+    InitRegisteredUnits();
 }
 
 void ScriptShutdown() {
@@ -345,6 +346,13 @@ int KeywordCode(const QString& word) {
 
 void InitScriptUnit(const QString& name) {
     UnitList().Init(name);
+}
+
+void InitRegisteredUnits() {
+    // The names as they stand: a unit that registers another leaves it to be initialised on
+    // demand.
+    for (const QString& name : UnitList().Names())
+        InitScriptUnit(name);
 }
 
 std::vector<TScriptValue> ArrayArgument(const TScriptValue& value) {

@@ -99,6 +99,8 @@ public:
     // Initialises the unit once; every unit of the same callback counts as initialised with it.
     // An unknown name does nothing.
     void Init(const QString& name);
+    // The names registered (upper-cased), in name order.
+    QStringList Names() const { return FItems.keys(); }
 
 private:
     struct TItem {
@@ -200,7 +202,8 @@ struct TNamedObject {
 using TObjCollect = std::vector<TNamedObject>;
 
 // Start-up and shut-down of the registries, in their fixed order. Start-up also registers the
-// internal-variable routines and the standard units, and initialises every unit.
+// internal-variable routines and the standard units, and then, all units registered, initialises
+// every one (InitRegisteredUnits).
 void ScriptStartup();
 void ScriptShutdown();
 bool ScriptStarted();
@@ -225,6 +228,9 @@ TInternalVar& InternalVar();
 int KeywordCode(const QString& word);
 // Initialises a script unit by name.
 void InitScriptUnit(const QString& name);
+// InitScriptUnit for every unit registered, in name order: once at start-up, after all units have
+// registered. A unit initialised before (or with another's callback) is not initialised again.
+void InitRegisteredUnits();
 
 // An array argument as host routines receive it: element 0 the count, then the values.
 std::vector<TScriptValue> ArrayArgument(const TScriptValue& value);

@@ -285,7 +285,4 @@ void RegisterStandardUnits() {
     UnitList().Register(QStringLiteral("SYSTEM"), &InitSystemUnit);
     UnitList().Register(QStringLiteral("SYSUTILS"), &InitSysUtilsUnit);
     UnitList().Register(QStringLiteral("TPCCOMP"), &InitPCCompUnit);
-    InitScriptUnit(QStringLiteral("SYSTEM"));
-    InitScriptUnit(QStringLiteral("SYSUTILS"));
-    InitScriptUnit(QStringLiteral("TPCCOMP"));
 }

@@ -1,5 +1,8 @@
 #include "StatoUpgrade.h"
 
+#include "FileAccess.h"
+#include "OndaError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@ void TStatoUpgrade::ClearOffer() {
     OfferedVersion = UpdateIdentity::None;
     OfferedBuild = UpdateIdentity::None;
     NoteAvailable = false;
+    NoteError.clear();
 }
 
 void TStatoUpgrade::TakeOffer(const TUpdateOffer& offer) {
@@ -24,6 +28,7 @@ void TStatoUpgrade::TakeOffer(const TUpdateOffer& offer) {
     OfferedVersion = offer.Version;
     OfferedBuild = offer.Build;
     NoteAvailable = false;
+    NoteError.clear();
 }
 
 bool TStatoUpgrade::ProgramOffered() const {
@@ -40,6 +45,28 @@ bool TStatoUpgrade::UpdateAvailable() const {
 
 QString TStatoUpgrade::NoteFolder() const {
     return FNoteFolder->isValid() ? FNoteFolder->path() : QString();
+}
+
+bool TStatoUpgrade::TakeNote(const THttpResult& answer) {
+    NoteAvailable = false;
+    NoteError = answer.Error;
+    if (!answer.Ok) return false;
+    const QString folder = NoteFolder();
+    if (folder.isEmpty()) {
+        NoteError = QStringLiteral("there is no folder for the release note");
+        return false;
+    }
+    // The note's name is ours, whatever the page calls it: the desktop opens it as a text.
+    const QString file = QDir(folder).filePath(NoteFileName);
+    try {
+        WriteWholeFile(file, NoteText(answer.Body), 0600);
+    } catch (const EOndaError& e) {
+        NoteError = e.Message();
+        return false;
+    }
+    NoteFile = file;
+    NoteAvailable = true;
+    return true;
 }
 
 void TStatoUpgrade::RemoveDownloads() {

@@ -3,6 +3,7 @@
 // in a private temporary folder of the state; the installers in the download folder. The
 // state removes its downloads when it goes, unless they were handed to the desktop.
 
+#include "HttpClient.h"
 #include "UpdateProtocol.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
     // The note was downloaded into NoteFile.
     bool NoteAvailable = false;
     QString NoteFile;
+    // Why the note asked for last is not available; empty when it is, or none was asked.
+    QString NoteError;
     // The downloaded installers; empty until downloaded.
     QString ProgramInstaller;
     QString LibraryInstaller;
@@ -42,6 +45,11 @@ public:
 
     // The private folder the note goes into; empty when it could not be made.
     QString NoteFolder() const;
+    // The "getnote" answer: the note received, or why it was not. A note is a text shown, never
+    // run: it is taken whether or not its length was announced (its answer held to MaxNoteBytes
+    // all the same) and written into the note folder as plain text (NoteText), whole or not at
+    // all. Whether the note is available.
+    bool TakeNote(const THttpResult& answer);
     // The downloads were handed over: they stay when the state goes.
     void KeepDownloads() { FKeepDownloads = true; }
     // Removes the installers downloaded so far (not those handed over).

@@ -1,5 +1,6 @@
 #include "UpdateProtocol.h"
 
+#include "Cp1252.h"
 #include "HttpClient.h"
 #include "Utils.h"
 
@@ -91,18 +92,40 @@ QString ProgramInstallerName(const QString& offeredVersion, const QString& offer
                                      DefaultProgramInstaller);
 }
 
-QString ShownText(const QString& received) {
+qint64 MaxAnswerBytesOf(TUpdateAction action) {
+    switch (action) {
+    case TUpdateAction::CheckVersion:
+        return MaxAnswerBytes;
+    case TUpdateAction::GetNote:
+        return MaxNoteBytes;
+    default:
+        return MaxInstallerBytes;
+    }
+}
+
+QString PlainText(const QString& received, bool lines) {
     // By characters, a pair of surrogates being one (a lone surrogate is not printable).
+    QString plain;
+    for (const char32_t code : received.toUcs4()) {
+        const bool lineCharacter = code == U'\t' || code == U'\n' || code == U'\r';
+        if (QChar::isPrint(code) || (lines && lineCharacter))
+            plain += QString::fromUcs4(&code, 1);
+        else
+            plain += QChar(QChar::ReplacementCharacter);
+    }
+    return plain;
+}
+
+QString ShownText(const QString& received) {
     const QList<uint> codes = received.toUcs4();
     const qsizetype kept = codes.size() > MaxShownChars ? MaxShownChars - 1 : codes.size();
-    QString shown;
-    for (qsizetype i = 0; i < kept; ++i) {
-        const char32_t code = codes[i];
-        if (QChar::isPrint(code))
-            shown += QString::fromUcs4(&code, 1);
-        else
-            shown += QChar(QChar::ReplacementCharacter);
-    }
+    QString shown = PlainText(QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), kept));
     if (kept < codes.size()) shown += QChar(0x2026);
     return shown;
+}
+
+QByteArray NoteText(const QByteArray& received) {
+    QString text = Cp1252::DecodeUtf8OrCp1252(received);
+    if (text.startsWith(QChar(QChar::ByteOrderMark))) text.remove(0, 1);
+    return PlainText(text, true).toUtf8();
 }

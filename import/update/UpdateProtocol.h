@@ -23,6 +23,8 @@ inline constexpr qint64 MaxNoteBytes = 1024 * 1024;
 inline constexpr qint64 MaxInstallerBytes = qint64(1) << 30;
 
 enum class TUpdateAction { CheckVersion, GetNote, GetLib, GetQmd };
+// The most the answer to the action may hold.
+qint64 MaxAnswerBytesOf(TUpdateAction action);
 
 // The update page asked when nothing else is said; the environment variable
 // ONDASCHEMA_UPDATE_PAGE, when set, replaces it and the page of the settings.
@@ -66,9 +68,16 @@ inline const QString DefaultProgramInstaller = QStringLiteral("ondaschema-progra
 QString LibraryInstallerName(int offeredLibraryVersion);
 QString ProgramInstallerName(const QString& offeredVersion, const QString& offeredBuild);
 
+// A text received from the update page as plain text: every character that is not printable
+// (controls, direction overrides and other format characters) as U+FFFD; with lines, tabs and
+// line ends stay.
+QString PlainText(const QString& received, bool lines = false);
 // The most characters of a received text that are shown.
 inline constexpr qsizetype MaxShownChars = 16;
-// A text received from the update page as it may be shown (as plain text, never markup): every
-// character that is not printable (controls, direction overrides and other format characters)
-// as U+FFFD, and at most MaxShownChars characters, the last an ellipsis when it was cut.
+// A text received from the update page as it may be shown (as plain text, never markup):
+// PlainText, at most MaxShownChars characters, the last an ellipsis when it was cut.
 QString ShownText(const QString& received);
+// The release note as received (UTF-8 when it is valid UTF-8, else cp1252), as the note file
+// holds it for the desktop to show: plain text with its lines (PlainText), without a leading
+// byte-order mark, in UTF-8.
+QByteArray NoteText(const QByteArray& received);

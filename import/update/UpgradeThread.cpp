@@ -10,25 +10,18 @@ QDeadlineTimer CheckDeadline(const TUpdateSettings& settings) {
 bool RunUpdateCheck(TStatoUpgrade& state, const TUpdateSettings& settings) {
     state.ClearOffer();
     const QDeadlineTimer deadline = CheckDeadline(settings);
-    const THttpResult answer = FetchBlocking(settings.Http,
-                                             UpdateRequestUrl(settings.Page, TUpdateAction::CheckVersion,
-                                                              settings.Nation, state.InstalledLibraryVersion),
-                                             MaxAnswerBytes, deadline);
+    const auto ask = [&](TUpdateAction action) {
+        return FetchBlocking(settings.Http,
+                             UpdateRequestUrl(settings.Page, action, settings.Nation, state.InstalledLibraryVersion),
+                             MaxAnswerBytesOf(action), deadline);
+    };
+    const THttpResult answer = ask(TUpdateAction::CheckVersion);
     if (!answer.Ok) return false;
     const auto offer = ParseCheckVersion(answer.Body);
     if (!offer) return false;
     state.TakeOffer(*offer);
-    if (state.OfferedVersion != UpdateIdentity::None && !state.NoteFolder().isEmpty()) {
-        const THttpResult note = FetchFileBlocking(
-            settings.Http,
-            UpdateRequestUrl(settings.Page, TUpdateAction::GetNote, settings.Nation,
-                             state.InstalledLibraryVersion),
-            MaxNoteBytes, state.NoteFolder(), NoteFileName, THttpClient::TNaming::DefaultOnly, deadline);
-        if (note.Ok) {
-            state.NoteFile = note.FileName;
-            state.NoteAvailable = true;
-        }
-    }
+    if (state.OfferedVersion != UpdateIdentity::None && !state.NoteFolder().isEmpty())
+        state.TakeNote(ask(TUpdateAction::GetNote));
     return true;
 }
 

@@ -202,15 +202,10 @@ void TUpgradeWizard::Request(TUpdateAction action, std::function<void(const THtt
     FView.ProgressPosition = 0;
     FView.ProgressMax = 100;
     const QUrl url = UpdateRequestUrl(FEnv.Settings.Page, action, FEnv.Settings.Nation, FState->InstalledLibraryVersion);
-    if (toFile) {
-        const qint64 cap = action == TUpdateAction::GetNote ? MaxNoteBytes : MaxInstallerBytes;
-        // The note is opened by the desktop: its name is ours whatever the page says.
-        FClient.GetToFile(url, cap, folder, name,
-                          action == TUpdateAction::GetNote ? THttpClient::TNaming::DefaultOnly
-                                                           : THttpClient::TNaming::ServerOrDefault);
-    } else {
-        FClient.Get(url, MaxAnswerBytes);
-    }
+    if (toFile)
+        FClient.GetToFile(url, MaxAnswerBytesOf(action), folder, name);
+    else
+        FClient.Get(url, MaxAnswerBytesOf(action));
 }
 
 void TUpgradeWizard::Progress(qint64 received, qint64 total) {
@@ -275,16 +270,10 @@ void TUpgradeWizard::CheckAnswered(const THttpResult& result) {
         return;
     }
     // The note: a failure shows nothing.
-    Request(
-        TUpdateAction::GetNote,
-        [this](const THttpResult& note) {
-            if (note.Ok) {
-                FState->NoteFile = note.FileName;
-                FState->NoteAvailable = true;
-            }
-            CheckSucceeded();
-        },
-        true, FState->NoteFolder(), NoteFileName);
+    Request(TUpdateAction::GetNote, [this](const THttpResult& note) {
+        FState->TakeNote(note);
+        CheckSucceeded();
+    });
 }
 
 void TUpgradeWizard::CheckFailed(THttpFailure failure) {

@@ -398,6 +398,40 @@ TEST(ScriptLibraries, RegistriesRefuseDuplicatesWhereTheyMust) {
 
 namespace {
 
+// Units that say when they are initialised.
+QStringList UnitsInitialised;
+void InitAlphaUnit() { UnitsInitialised << QStringLiteral("ALPHA"); }
+void InitSharedUnit() { UnitsInitialised << QStringLiteral("SHARED"); }
+void InitZetaUnit() { UnitsInitialised << QStringLiteral("ZETA"); }
+void InitEarlyUnit() { UnitsInitialised << QStringLiteral("EARLY"); }
+
+} // namespace
+
+// Every unit registered is initialised, in name order, each callback once: one asked for before,
+// or one whose callback another unit ran, is not initialised again, nor by a later demand (a
+// script's "uses"). The start-up initialised the standard units so, before any script asked.
+TEST(ScriptLibraries, RegisteredUnitsAreInitialisedInNameOrderOnce) {
+    for (const char* routine : {"SHOWMESSAGE", "INTTOSTR", "TPCCOMP.RUN"})
+        EXPECT_GE(FunList().Find(QString::fromLatin1(routine)), 0) << routine;
+    UnitList().Register(QStringLiteral("TestZeta"), &InitZetaUnit);
+    UnitList().Register(QStringLiteral("TestShared2"), &InitSharedUnit);
+    UnitList().Register(QStringLiteral("TestAlpha"), &InitAlphaUnit);
+    UnitList().Register(QStringLiteral("TestShared1"), &InitSharedUnit);
+    UnitList().Register(QStringLiteral("TestEarly"), &InitEarlyUnit);
+    InitScriptUnit(QStringLiteral("testearly"));
+    EXPECT_EQ(UnitsInitialised, QStringList{QStringLiteral("EARLY")});
+    InitRegisteredUnits();
+    const QStringList once{"EARLY", "ALPHA", "SHARED", "ZETA"};
+    EXPECT_EQ(UnitsInitialised, once);
+    for (const char* unit : {"TestZeta", "TestShared2", "TestAlpha"})
+        InitScriptUnit(QString::fromLatin1(unit));
+    InitRegisteredUnits();
+    EXPECT_EQ(CompileError(QStringLiteral("uses TestZeta, TestShared1; begin end.")), QString());
+    EXPECT_EQ(UnitsInitialised, once);
+}
+
+namespace {
+
 TEST(ScriptForms, WithoutAViewTheFormRoutinesSayFormsAreNotAvailable) {
     for (const char* text :
          {"begin RunForm('demo.form'); end.", "begin Result := RunFormModal('demo.form'); end."}) {

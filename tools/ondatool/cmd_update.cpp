@@ -1,6 +1,7 @@
 // ondatool update-server, update-check, update-shot: the online update against a local server.
 //   update-server --port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N]
-//                 [--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N]
+//                 [--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N] [--note-bytes N]
+//                 [--note-no-length]
 //       the fake update page on 127.0.0.1:N ("/vidadovevo/update.html"); each request is printed
 //       with its headers. --offer: what "checkversion" offers (default 0:1.0:061; the version
 //       is what lies between the first and the last ":"); --lf: its lines end in LF alone;
@@ -8,7 +9,9 @@
 //       first sent round that many redirects; --huge N: "checkversion" answers N bytes; --cut:
 //       the installers end short of their announced length; --endless: the installers come
 //       without a length and without end (as fast as they are taken, stopping after 4 GiB);
-//       --drip-ms N: every answer comes one byte every N ms.
+//       --drip-ms N: every answer comes one byte every N ms; --note-bytes N: the release note
+//       is N bytes of numbered lines; --note-no-length: the note comes without a length (it ends
+//       when the connection closes, as HTTP 1.0 ends a body).
 //   update-check --update-page URL [--library N] [--nation CODE] [--deadline-ms N]
 //       the background check on its own thread, then the state it filled (the page may come
 //       from ONDASCHEMA_UPDATE_PAGE instead); --deadline-ms: the check's deadline in place of
@@ -31,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -40,7 +44,8 @@
 namespace {
 
 const char* const ServerUsage = "--port N [--offer LIB:VERSION:BUILD] [--lf] [--silent] [--delay-ms N] "
-                                "[--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N]";
+                                "[--redirects N] [--huge N] [--cut] [--endless] [--drip-ms N] [--note-bytes N] "
+                                "[--note-no-length]";
 const char* const CheckUsage = "--update-page URL [--library N] [--nation CODE] [--deadline-ms N]";
 
 // The most an endless installer sends before it stops after all.
@@ -93,6 +98,17 @@ int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
             endless.Fill = 'I';
             script.Overrides.emplaceBack(action, endless);
         }
+    if (const qint64 bytes = Option(args, "--note-bytes").toLongLong(); bytes > 0) {
+        QByteArray note;
+        for (int line = 1; note.size() < bytes; ++line)
+            note += "Release note, line " + QByteArray::number(line) + "\r\n";
+        script.Note = note.left(std::min<qint64>(bytes, 256 << 20));
+    }
+    if (args.contains("--note-no-length")) {
+        TFakeAnswer note = TFakeAnswer::Ok(script.Note, "text/plain");
+        note.NoLength = true;
+        script.Overrides.emplaceBack("getnote", note);
+    }
     const int delay = Option(args, "--delay-ms").toInt();
     const int drip = Option(args, "--drip-ms").toInt();
     const int redirects = Option(args, "--redirects").toInt();
@@ -159,6 +175,7 @@ int Check(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << "lib=" << state->OfferedLibraryVersion << " version=" << ShownText(state->OfferedVersion)
         << " build=" << ShownText(state->OfferedBuild) << " note=" << (state->NoteAvailable ? 1 : 0)
         << " available=" << (state->UpdateAvailable() ? 1 : 0) << '\n';
+    if (!state->NoteError.isEmpty()) out << "note refused: " << state->NoteError << '\n';
     return 0;
 }
 
@@ -228,6 +245,10 @@ int Shot(const QStringList& args, QTextStream& out, QTextStream& err) {
     // Where the installers went, from the download folder.
     for (const QString& file : {wizard.State().LibraryInstaller, wizard.State().ProgramInstaller})
         if (!file.isEmpty()) out << "downloaded: " << QDir(downloads.path()).relativeFilePath(file) << '\n';
+    if (wizard.State().NoteAvailable)
+        out << "release note: " << QFileInfo(wizard.State().NoteFile).size() << " bytes\n";
+    else if (!wizard.State().NoteError.isEmpty())
+        out << "note refused: " << wizard.State().NoteError << '\n';
     wizard.AnnullaButtonClick();
     SetUIServices(nullptr);
     return written ? 0 : 1;

@@ -357,20 +357,76 @@ TEST_F(UpgradeWizardTest, AHostileVersionNamesNoPathAndShowsAsText) {
     }
 }
 
-// The release note is named by the program, whatever the page calls it: the desktop opens it.
-TEST_F(UpgradeWizardTest, TheNoteKeepsItsOwnName) {
-    TUpdateScript script = BothOffered();
-    TFakeAnswer note = TFakeAnswer::Ok("a note");
-    note.Headers.emplaceBack("Content-Disposition", "attachment; filename=\"run-me.desktop\"");
-    script.Overrides.emplaceBack("getnote", note);
-    Serve(script);
-    auto wizard = Open(Form());
-    Next(*wizard);
-    ASSERT_TRUE(wizard->View().ReleaseVisible);
-    EXPECT_EQ(QFileInfo(wizard->State().NoteFile).fileName(), "note.txt");
-    TStatoUpgrade state(7);
-    ASSERT_TRUE(RunUpdateCheck(state, Form().Settings));
-    EXPECT_EQ(QFileInfo(state.NoteFile).fileName(), "note.txt");
+// The release note is a text shown, never run: the wizard and the background check take it with
+// a length or without one (an HTTP 1.0 body ends when the connection closes), up to its bound, as
+// plain text (UTF-8 or cp1252 in, UTF-8 out, nothing unprintable but tabs and line ends) under the
+// program's own name, whatever the page calls it. A note beyond its bound is refused, saying so,
+// and no note file is written.
+TEST_F(UpgradeWizardTest, TheNoteIsTakenAsPlainTextWithOrWithoutALengthUpToItsBound) {
+    const auto note = [](const QByteArray& body, bool length) {
+        TFakeAnswer answer = TFakeAnswer::Ok(body);
+        answer.NoLength = !length;
+        answer.Headers.emplaceBack("Content-Disposition", "attachment; filename=\"run-me.desktop\"");
+        return answer;
+    };
+    // A note of the bound's size and one byte more, without a length: sent as they are taken.
+    const auto endless = [](qint64 bytes) {
+        TFakeAnswer answer = TFakeAnswer::Ok(QByteArray());
+        answer.NoLength = true;
+        answer.StreamBytes = bytes;
+        answer.Fill = 'n';
+        return answer;
+    };
+    const QByteArray tooLong = "the answer is longer than the 1048576 bytes allowed";
+    const struct {
+        const char* Name;
+        TFakeAnswer Answer;
+        QByteArray Text; // the note file's bytes; empty: no note
+        QByteArray Refusal;
+    } cases[] = {
+        {"with a length", note("Build 061\r\n- faster\r\n", true), "Build 061\r\n- faster\r\n", {}},
+        {"without a length", note("Build 061\r\n- faster\r\n", false), "Build 061\r\n- faster\r\n", {}},
+        {"cp1252 and controls", note(QByteArrayLiteral("Caff\xe8 \x1b[2J\r\n\tok\x07\x00"), false),
+         "Caff\xc3\xa8 \xef\xbf\xbd[2J\r\n\tok\xef\xbf\xbd\xef\xbf\xbd", {}},
+        {"UTF-8 behind a byte-order mark, a direction override", note("\xef\xbb\xbf" "Caff\xc3\xa8\xe2\x80\xae!", false),
+         "Caff\xc3\xa8\xef\xbf\xbd!", {}},
+        {"as long as the bound", endless(MaxNoteBytes), QByteArray(MaxNoteBytes, 'n'), {}},
+        {"beyond the bound", endless(MaxNoteBytes + 1), {}, tooLong},
+        {"a length beyond the bound", note(QByteArray(MaxNoteBytes + 1, 'n'), true), {},
+         "the answer announces 1048577 bytes, more than the 1048576 allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UI.Clear();
+        TUpdateScript script = BothOffered();
+        script.Overrides.emplaceBack("getnote", c.Answer);
+        Serve(script);
+        auto wizard = Open(Form());
+        Next(*wizard);
+        TStatoUpgrade checked(7);
+        ASSERT_TRUE(RunUpdateCheck(checked, Form().Settings));
+        for (const TStatoUpgrade* state : {&wizard->State(), static_cast<const TStatoUpgrade*>(&checked)}) {
+            EXPECT_EQ(state->NoteAvailable, !c.Text.isEmpty());
+            EXPECT_EQ(state->NoteError, QString::fromLatin1(c.Refusal));
+            const QStringList written = QDir(state->NoteFolder()).entryList(QDir::Files | QDir::Hidden);
+            if (c.Text.isEmpty()) {
+                EXPECT_EQ(written, QStringList{}) << "nothing half-written";
+                continue;
+            }
+            EXPECT_EQ(written, QStringList{"note.txt"});
+            EXPECT_EQ(QFileInfo(state->NoteFile).fileName(), "note.txt");
+            QFile file(state->NoteFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.Text);
+        }
+        // The versions page offers the note that came, and the desktop gets it.
+        ASSERT_EQ(wizard->Page(), 1);
+        EXPECT_EQ(wizard->View().ReleaseVisible, !c.Text.isEmpty());
+        Launched.clear();
+        wizard->ReleaseButtonClick();
+        EXPECT_EQ(Launched, c.Text.isEmpty() ? QStringList{} : QStringList{wizard->State().NoteFile});
+        EXPECT_EQ(Messages(), QStringList{}) << "a note that did not come shows nothing";
+    }
 }
 
 // A failed download: message 77 as a message and as the page text; nothing stays. An installer

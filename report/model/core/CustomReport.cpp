@@ -930,6 +930,8 @@ void TrpCustomReport::RemoveDesignState(uint16_t flags) {
 
 bool TrpCustomReport::LoadContentFromTemplate() {
     if (!SaveAsTemplate || (DesignState() & dsLoadingTemplate)) return false;
+    if (FParentReport)
+        if (TrpCustomReport* main = MainReport(); main && main != this) main->DoOnLoadTemplate(this);
     // A template load carries the load flag: what it reads goes to no template again.
     FTemplate->Load();
     return true;

@@ -186,6 +186,9 @@ public:
     bool SaveAsTemplate = false;
     // The report's template: where its definition is loaded from and saved to.
     TrpReportTemplate& Template() const { return *FTemplate; }
+    // A subreport's report of this main report (report) is about to take its content from its
+    // template: the main report fires its template-loaded event; nothing here.
+    virtual void DoOnLoadTemplate(TrpCustomReport* report) {}
     bool Modified() const { return FModified; }
     virtual void SetModified(bool value) { FModified = value; }
     virtual void ColumnsChanged();
@@ -361,7 +364,8 @@ public:
     void TakeOver(TrpRelative* other) override;
     // The last step of reading a definition: a report saved as a template (SaveAsTemplate) takes
     // its content from its template, unless a template load reads it (dsLoadingTemplate): whether
-    // it did. What its template reads goes to no template again.
+    // it did. What its template reads goes to no template again. A subreport's report tells its
+    // main report first (DoOnLoadTemplate).
     bool LoadContentFromTemplate();
     // Every linked object is told the report is emptied (operation 4).
     void NotifyClearing();

@@ -363,12 +363,17 @@ std::unique_ptr<TrpCustomReport> TrpReport::CreateEmptyReport() const {
     return std::make_unique<TrpReport>(Printers(), Owner());
 }
 
+void TrpReport::DoOnLoadTemplate(TrpCustomReport* report) {
+    if (OnLoadTemplate) OnLoadTemplate(this, report);
+}
+
 void TrpReport::TakeOver(TrpRelative* other) {
     TrpBandedReport::TakeOver(other);
     auto* source = dynamic_cast<TrpReport*>(other);
     if (!source || source == this) return;
     FCacheManager->ClearCache();
     FCachePages = source->FCachePages;
+    OnLoadTemplate = source->OnLoadTemplate;
     // The other's parameters come along when it has any, taking the place of these.
     if (TrpParameterList* list = source->FParameters; list && list->Count() > 0) {
         list->SetParent(this); // filed by AddChild

@@ -94,14 +94,19 @@ public:
     void SetCachePages(bool value);
     // The page cache forgets the pages from this one on; the engine's page count becomes page.
     void DiscardPagesFrom(int page);
-    // The report base's take-over; from another TrpReport the page cache is cleared and
-    // CachePages taken.
     // An older definition's orientation ("Orientation": poLandscape or other) and its conversion:
     // below 1270 the orientation goes into the printer set-up, below 6100 the outline is off.
     TPrinterOrientation OldOrientation = TPrinterOrientation::poPortrait;
     void Convert(int versionNo) override;
+    // The report base's take-over; from another TrpReport the page cache is cleared and
+    // CachePages and the template-loaded event taken.
     void TakeOver(TrpRelative* other) override;
     std::unique_ptr<TrpCustomReport> CreateEmptyReport() const override;
+    // The template-loaded event: a subreport's report of this main report (report) is about to
+    // take its content from its template, whose settings the handler may still change. A
+    // definition read into the report keeps it; TakeOver copies it from another TrpReport.
+    std::function<void(TrpReport* sender, TrpCustomReport* report)> OnLoadTemplate;
+    void DoOnLoadTemplate(TrpCustomReport* report) override;
 
     // ---- Outline ----
     static constexpr int evOutlineNodeCreate = 88;

@@ -448,6 +448,9 @@ void LoadReportDefinition(TrpCustomReport& report, const QByteArray& bytes,
     // The fresh report: of the same class, its objects under the same owner.
     std::unique_ptr<TrpCustomReport> fresh = report.CreateEmptyReport();
     if (!fresh) DefinitionRefuse(QStringLiteral("A %1 cannot read a definition").arg(report.ClassName()));
+    // The template-loaded event is the host's, no part of a definition: the report keeps it.
+    if (auto* main = dynamic_cast<TrpReport*>(&report))
+        if (auto* freshMain = dynamic_cast<TrpReport*>(fresh.get())) freshMain->OnLoadTemplate = main->OnLoadTemplate;
     TDefinitionRead read;
     read.Owner = report.Owner();
     read.OnError = &onError;

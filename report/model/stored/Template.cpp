@@ -9,6 +9,7 @@
 #include "ReportErrors.h"
 #include "ReportForms.h"
 
+#include "ComponentStream.h"
 #include "Stream.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@ QString TemplateText(int number, const char* english) {
 
 // The templates whose loads run on this thread, outermost first. A definition's child report that
 // names one of them again would hold that template's content, and in it the child report again,
-// without end.
+// without end. Each load nests a child report a level deeper: no more of them run at once than
+// a definition nests its objects.
 thread_local std::vector<QString> LoadsRunning;
 
 } // namespace
@@ -114,6 +116,10 @@ void TrpTemplate::RunLoad(const QString& source, const std::function<void()>& lo
         throw ETemplateLoadError(
             QStringLiteral("TrpTemplate.Load: A child report names a template that is being loaded: %1")
                 .arg(GetDescription()));
+    if (LoadsRunning.size() >= size_t(TComponentReader::MaxNesting))
+        throw ETemplateLoadError(QStringLiteral("TrpTemplate.Load: Templates nested deeper than %1 levels: %2")
+                                     .arg(TComponentReader::MaxNesting)
+                                     .arg(GetDescription()));
     LoadsRunning.push_back(source);
     const auto done = qScopeGuard([] { LoadsRunning.pop_back(); });
     FIgnoreErrors = false;

@@ -104,7 +104,8 @@ protected:
 private:
     // Runs a load of the template kept at source (a file, a record or a stream) between the load
     // events; a definition that cannot be read at all is shown in the error dialog (Cancel only)
-    // unless the user refused it there already. A source whose load runs already on this thread
+    // unless the user refused it there already. A source whose load runs already on this thread,
+    // or a load nested in as many as a definition nests its objects (TComponentReader::MaxNesting),
     // is refused with ETemplateLoadError before anything is read.
     void RunLoad(const QString& source, const std::function<void()>& load);
     // The registered error dialog's answer (rpModalCancel without one).

@@ -20,9 +20,11 @@
 #include "TemplateListKit.h"
 #include "TextComponents.h"
 
+#include "ComponentStream.h"
 #include "FileAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -68,6 +70,56 @@ protected:
         t.LoadEndHandler = [this](TrpTemplate&) { Events += "load-end "; };
         t.SaveEndHandler = [this](TrpTemplate&) { Events += "save-end "; };
         return report;
+    }
+    // A child report's template (a definition whose root is a child report) whose detail band
+    // holds a label and a subreport; the subreport's child report is saved as a template of the
+    // file named, when one is.
+    void WriteChildTemplate(const QString& path, const QString& caption, const QString& named) {
+        TrpOwner form;
+        auto report = NewReport(Rows);
+        TrpBand* detail = report->GetDetailBand();
+        auto* holder = new TrpSubReport(&form);
+        holder->SetBand(detail);
+        TrpChildReport& child = *holder->Report();
+        auto* label = new TrpLabel(&form);
+        label->SetBand(child.GetDetailBand());
+        label->SetCaption(caption);
+        if (!named.isEmpty()) {
+            auto* sub = new TrpSubReport(&form);
+            sub->SetBand(child.GetDetailBand());
+            sub->SetBounds(0, 6000, 100000, 5000);
+            sub->Report()->SaveAsTemplate = true;
+            sub->Report()->Template().FileName = named;
+        }
+        NameDefinitionObjects(*report);
+        WriteWholeFile(path, ReportDefinitionBytes(child, true));
+    }
+    // A main report whose subreport's child report is saved as a template of the file named: the
+    // definition's file.
+    QString WriteMainNaming(const QString& named) {
+        const QString main = Dir.filePath(QStringLiteral("main-") + QFileInfo(named).fileName());
+        TrpOwner form;
+        auto report = NewReport(Rows);
+        auto* sub = new TrpSubReport(&form);
+        sub->SetBand(report->GetDetailBand());
+        sub->Report()->SaveAsTemplate = true;
+        sub->Report()->Template().FileName = named;
+        NameDefinitionObjects(*report);
+        WriteWholeFile(main, ReportDefinitionBytes(*report));
+        return main;
+    }
+    // The labels of the report's subreports, a ">" for each level.
+    static QStringList SubreportLabels(TrpCustomReport& report, int depth = 0) {
+        QStringList found;
+        for (int b = 0; b < report.BandCount(); ++b)
+            for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i) {
+                TrpComponent* object = report.Bands(b)->Objects(i);
+                if (auto* label = dynamic_cast<TrpLabel*>(object))
+                    found << QString(depth, u'>') + label->Caption();
+                if (auto* sub = dynamic_cast<TrpSubReport*>(object); sub && sub->Report())
+                    found << SubreportLabels(*sub->Report(), depth + 1);
+            }
+        return found;
     }
     TRows Rows{{"Anna", "Bruno", "Carla"}, {"A", "B", "C"}};
     TrpOwner Other;
@@ -485,41 +537,10 @@ TEST_F(Templates, AReportSavedAsATemplateLoadsItsContentFromIt) {
 // templates that comes back to one being loaded, would load without end: the load ends with the
 // template-load error, naming the files on the way. A chain that does not come back loads.
 TEST_F(Templates, AChainOfTemplatesThatComesBackEndsWithTheLoadError) {
-    // A report (a child report when child) whose detail band holds a label and a subreport; the
-    // subreport's child report is saved as a template of the file named.
-    const auto write = [&](const QString& path, const QString& caption, const QString& named) {
-        TrpOwner form;
-        auto report = NewReport(Rows);
-        TrpBand* detail = report->GetDetailBand();
-        auto* holder = new TrpSubReport(&form);
-        holder->SetBand(detail);
-        TrpChildReport& child = *holder->Report();
-        auto* label = new TrpLabel(&form);
-        label->SetBand(child.GetDetailBand());
-        label->SetCaption(caption);
-        if (!named.isEmpty()) {
-            auto* sub = new TrpSubReport(&form);
-            sub->SetBand(child.GetDetailBand());
-            sub->SetBounds(0, 6000, 100000, 5000);
-            sub->Report()->SaveAsTemplate = true;
-            sub->Report()->Template().FileName = named;
-        }
-        NameDefinitionObjects(*report);
-        WriteWholeFile(path, ReportDefinitionBytes(child, true));
+    const auto write = [&](const QString& path, const char* caption, const QString& named) {
+        WriteChildTemplate(path, QLatin1String(caption), named);
     };
-    // The labels of the report's subreports, a ">" for each level.
-    std::function<QStringList(TrpCustomReport&, int)> labels = [&](TrpCustomReport& report, int depth) {
-        QStringList found;
-        for (int b = 0; b < report.BandCount(); ++b)
-            for (int i = 0; i < report.Bands(b)->ObjectCount(); ++i) {
-                TrpComponent* object = report.Bands(b)->Objects(i);
-                if (auto* label = dynamic_cast<TrpLabel*>(object))
-                    found << QString(depth, u'>') + label->Caption();
-                if (auto* sub = dynamic_cast<TrpSubReport*>(object); sub && sub->Report())
-                    found << labels(*sub->Report(), depth + 1);
-            }
-        return found;
-    };
+    const auto labels = [](TrpCustomReport& report, int depth) { return SubreportLabels(report, depth); };
     const auto file = [&](const char* name) { return Dir.filePath(QLatin1String(name)); };
     write(file("self.rtm"), "self", file("self.rtm"));
     write(file("a.rtm"), "a", file("b.rtm"));
@@ -538,17 +559,7 @@ TEST_F(Templates, AChainOfTemplatesThatComesBackEndsWithTheLoadError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         // The main report: its subreport's child report saved as a template of the file.
-        const QString main = Dir.filePath(QStringLiteral("main-") + QLatin1String(c.File));
-        {
-            TrpOwner form;
-            auto report = NewReport(Rows);
-            auto* sub = new TrpSubReport(&form);
-            sub->SetBand(report->GetDetailBand());
-            sub->Report()->SaveAsTemplate = true;
-            sub->Report()->Template().FileName = file(c.File);
-            NameDefinitionObjects(*report);
-            WriteWholeFile(main, ReportDefinitionBytes(*report));
-        }
+        const QString main = WriteMainNaming(file(c.File));
         auto loaded = Target(QString());
         try {
             LoadReportDefinitionFile(*loaded, main, {&Rows.Pipeline});
@@ -585,6 +596,71 @@ TEST_F(Templates, AChainOfTemplatesThatComesBackEndsWithTheLoadError) {
         EXPECT_TRUE(e.Message().endsWith(file("./a.rtm"))) << e.Message().toStdString();
     }
     EXPECT_FALSE(picked->DesignState() & dsLoadingTemplate);
+}
+
+// Each template load nests a child report a level deeper: a chain of distinct templates loads as
+// deep as a definition nests its objects, and one template more ends with the template-load
+// error, naming the one refused, before anything of it is read.
+TEST_F(Templates, AChainOfTemplatesLoadsAsDeepAsADefinitionNests) {
+    const int bound = TComponentReader::MaxNesting;
+    // chain-1 names chain-2 ... names chain-N, which names none.
+    const auto chain = [&](int length) {
+        const auto file = [&](int i) { return Dir.filePath(QStringLiteral("chain%1-%2.rtm").arg(length).arg(i)); };
+        for (int i = 1; i <= length; ++i)
+            WriteChildTemplate(file(i), QString::number(i), i < length ? file(i + 1) : QString());
+        return std::pair{WriteMainNaming(file(1)), file(length)};
+    };
+    auto loaded = Target(QString());
+    LoadReportDefinitionFile(*loaded, chain(bound).first, {&Rows.Pipeline});
+    const QStringList labels = SubreportLabels(*loaded);
+    ASSERT_EQ(labels.size(), bound);
+    EXPECT_EQ(labels.back(), QString(bound, u'>') + QString::number(bound));
+    const auto [beyond, refused] = chain(bound + 1);
+    auto deeper = Target(QString());
+    try {
+        LoadReportDefinitionFile(*deeper, beyond, {&Rows.Pipeline});
+        ADD_FAILURE() << "loaded";
+    } catch (const ETemplateLoadError& e) {
+        EXPECT_TRUE(e.Message().endsWith(
+            QStringLiteral("TrpTemplate.Load: Templates nested deeper than %1 levels: %2").arg(bound).arg(refused)))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(deeper->DesignState() & dsLoadingTemplate);
+}
+
+// The main report's template-loaded event: each subreport's report that takes its content from
+// its template, nested ones too, calls it on its main report (the sender, and the report) before
+// its template loads, so the handler may still say where from. A definition read into the report
+// keeps the handler; a report that takes another's content over takes it.
+TEST_F(Templates, TheMainReportHearsEachSubreportsTemplateLoad) {
+    const auto file = [&](const char* name) { return Dir.filePath(QLatin1String(name)); };
+    WriteChildTemplate(file("inner.rtm"), QStringLiteral("inner"), QString());
+    WriteChildTemplate(file("other.rtm"), QStringLiteral("other"), QString());
+    WriteChildTemplate(file("outer.rtm"), QStringLiteral("outer"), file("inner.rtm"));
+    const QString main = WriteMainNaming(file("outer.rtm"));
+    auto loaded = Target(QString());
+    QStringList heard;
+    loaded->OnLoadTemplate = [&](TrpReport* sender, TrpCustomReport* report) {
+        EXPECT_EQ(sender, loaded.get());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->MainReport(), loaded.get());
+        EXPECT_TRUE(SubreportLabels(*report).isEmpty()) << "its content is still to come";
+        heard << QFileInfo(report->Template().FileName).fileName();
+        // The inner one is sent elsewhere.
+        if (heard.size() == 2) report->Template().FileName = file("other.rtm");
+    };
+    LoadReportDefinitionFile(*loaded, main, {&Rows.Pipeline});
+    EXPECT_EQ(heard, (QStringList{"outer.rtm", "inner.rtm"}));
+    EXPECT_EQ(SubreportLabels(*loaded), (QStringList{">outer", ">>other"}));
+    // Loaded again through its own template: heard again.
+    heard.clear();
+    loaded->Template().FileName = main;
+    loaded->Template().LoadFromFile();
+    EXPECT_EQ(heard, (QStringList{"outer.rtm", "inner.rtm"}));
+    // A report that takes the content over takes the handler.
+    TrpReport taker(*Printers, &Other);
+    taker.TakeOver(loaded.get());
+    ASSERT_TRUE(taker.OnLoadTemplate);
 }
 
 // The record of a template in a pipeline is found by the handlers when they are set (the second

@@ -5,7 +5,8 @@
 # fuzz (the fuzz targets, clang; make fuzz-check only compiles them, without code generation),
 # make bench (the benchmarks), make dev and make dev-test DIR=folder (the developer build: a
 # changed file built and its folder's tests run in seconds), make tsan (the tests of what runs on worker threads under
-# ThreadSanitizer, Qt's warnings fatal), make clean.
+# ThreadSanitizer, Qt's warnings fatal), make batch-check (the program's and the tool's targets
+# by GCC, each as one batch: CI's check of the names private to a file), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -17,6 +18,7 @@ FUZZ_JOBS ?= 1
 FUZZ_CHECK_BUILD ?= build-fuzz-check
 DEV_BUILD  ?= build-dev
 DEV_CHECK_BUILD ?= build-dev-check
+BATCH_CHECK_BUILD ?= build-batch-check
 # The fuzz build's options, shared by the build and by CI's configure-only check of it.
 FUZZ_CMAKE_OPTIONS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_FUZZ=ON -DONDA_TESTS=OFF -DONDA_BENCH=OFF
 
@@ -31,7 +33,7 @@ ASAN_PACKAGES = $(FUZZ_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
-.PHONY: run examples test dev dev-configure dev-test dev-check asan asan-deps tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
+.PHONY: run examples test dev dev-configure dev-test dev-check batch-check asan asan-deps tsan fuzz fuzz-configure fuzz-check bench deps fuzz-deps configure build clean
 
 # Installs only the packages that are missing.
 define install_missing
@@ -128,6 +130,20 @@ dev-check: fuzz-check-deps
 		[ -z "$$left" ] || { echo "dev-check: not reached (their targets wait for data the developer tool makes, which this check does not link):"; echo "$$left"; }
 	@echo "every source reached compiles on its own"
 
+# The batches' rule, whatever the batch size: every target the program and the developer tool are
+# made of compiled by GCC, as they ship, but each as ONE batch (ONDA_UNITY_BATCH_SIZE 0), with
+# warnings as errors and the code at -O1. A name private to a file (in an anonymous namespace,
+# static, a file's macro) that another file of its target repeats fails it, as it fails a batched
+# build wherever the batches happen to put both files, and GCC's own warnings show, which CI's
+# clang build does not give. The program and the tool are linked (the tool makes the program's
+# data). CI runs it first: one parse of the Qt headers per target, about 16 CPU minutes.
+batch-check: deps
+	cmake -S . -B $(BATCH_CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc \
+		-DCMAKE_CXX_COMPILER=g++ -DONDA_UNITY=ON -DONDA_UNITY_BATCH_SIZE=0 -DONDA_WERROR=ON -DONDA_TESTS=OFF \
+		-DONDA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" $(CMAKE_FLAGS)
+	cmake --build $(BATCH_CHECK_BUILD) -j $(JOBS) --target ondaschema ondatool
+	@echo "every target of the program and the tool compiles as one batch"
+
 # The tests of the model and its file readers (label "model") under the sanitizers; the widget
 # and tool tests run in the plain build only, which keeps CI within its time. Built by clang:
 # its sanitizers are the reference ones, it compiles this build in about half of GCC's time, and
@@ -190,4 +206,4 @@ bench: deps
 	@for b in $$(find $(BUILD) -type f -name '*_bench' -perm -u+x | sort); do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) build-ci $(DEV_BUILD) $(DEV_CHECK_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)
+	rm -rf $(BUILD) build-ci $(DEV_BUILD) $(DEV_CHECK_BUILD) $(BATCH_CHECK_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(FUZZ_CHECK_BUILD)

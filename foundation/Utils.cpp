@@ -52,6 +52,17 @@ struct TPathPart {
 
 } // namespace
 
+QChar LowerAZ(QChar c) {
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+}
+
+QString LowerAZ(const QString& text) {
+    QString lower = text;
+    for (QChar& c : lower)
+        c = LowerAZ(c);
+    return lower;
+}
+
 QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement) {
     if (pattern.isEmpty()) return text;
     // Scanning the original text left to right and copying the replacement for each occurrence

@@ -1,9 +1,9 @@
 #pragma once
 // Small stateless helpers shared by the whole program: placeholder replacement in localised
-// texts, the "|||" keys of price and product lists, name=value lines of a server answer, size
-// fitting and distances for drawings and print layouts, font size <-> text height, the
-// temporary folder, opening a file with the desktop's default program, the font-name list rule
-// and the shortened form of a path for menus.
+// texts, A-Z in lower case, the "|||" keys of price and product lists, name=value lines of a
+// server answer, size fitting and distances for drawings and print layouts, font size <-> text
+// height, the temporary folder, opening a file with the desktop's default program, the font-name
+// list rule and the shortened form of a path for menus.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,11 @@
 // a replacement is never searched again, so a replacement that contains the pattern is
 // inserted once per original occurrence. An empty pattern finds nothing.
 QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement);
+
+// The letters A-Z in lower case and every other character as it stands (QString::toLower
+// lowers every letter): how the catalogue's names and the bill's rows are compared.
+QChar LowerAZ(QChar c);
+QString LowerAZ(const QString& text);
 
 // first + "|||" + second: the key of an article code and the library it belongs to.
 QString JoinPairKey(const QString& first, const QString& second);

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Captions of the undo groups (message numbers).
-constexpr int MsgMoveSelection = 93;
-
 // Clamps a scroll position to 0..max - page.
 int32_t ClampScroll(TPCScrollBar& bar, int64_t position) {
     const int64_t top = std::max<int64_t>(0, int64_t(bar.Max()) - int64_t(bar.PageSize()));

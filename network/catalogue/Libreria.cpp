@@ -6,6 +6,7 @@
 #include "Localizzazione.h"
 #include "ModelLinks.h"
 #include "UIServices.h"
+#include "Utils.h"
 
 #include <QHash>
 
@@ -59,19 +60,8 @@ TItem* FindFirst(const std::function<bool(const std::function<bool(TItem&)>&)>& 
     return found;
 }
 
-QChar LowerAZ(QChar c) {
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
-}
-
 QChar UpperAZ(QChar c) {
     return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 32) : c;
-}
-
-QString LowerAZ(const QString& text) {
-    QString lower = text;
-    for (QChar& c : lower)
-        c = LowerAZ(c);
-    return lower;
 }
 
 bool SameNameAZ(const QString& a, const QString& b) {

@@ -25,22 +25,6 @@ TPuntoContatto* PortOf(const TFigure* figure) {
     return circle ? circle->Port() : nullptr;
 }
 
-bool IsPlainOutputKind(uint8_t kind) {
-    return kind == cpUscita || kind == cpUscitaUtente || kind == cpUscitaSorgente || kind == cpUscitaAmpli;
-}
-
-void RegisterUID(const QString& uid, const TOndaObject* object) {
-    if (ListaPuntatori && object && !uid.isEmpty())
-        ListaPuntatori->Register(uid, const_cast<TOndaObject*>(object));
-}
-
-// Gives object the UID and points the registry's entry at it; an empty UID is left alone.
-void RebindUID(TOndaObject& object, const QString& uid) {
-    if (uid.isEmpty()) return;
-    SetUID(object, uid);
-    if (ListaPuntatori) ListaPuntatori->Rebind(uid, &object);
-}
-
 void ShowCableWarning(int messageNumber) {
     UIServices().MessageBox(TMsgKind::Warning, QString(), MessageText(messageNumber), TMsgButtons::Ok);
 }
@@ -116,7 +100,7 @@ bool TCavo::IsInputEnd(const TPuntoContatto& port) const {
 }
 
 bool TCavo::IsOutputEnd(const TPuntoContatto& port) const {
-    if (IsMultiple()) return IsPlainOutputKind(port.Kind);
+    if (IsMultiple()) return IsOutputKind(port.Kind);
     return port.IsOutputRole();
 }
 
@@ -250,9 +234,11 @@ void TCavo::SaveToStream(const TListDispositivi& devices, TStream& stream, bool 
     if (writeLabel) Label->SaveToStream(stream);
     StreamUtil::WriteOptionalMarker(11, stream, withUIDs);
     if (withUIDs) {
+        // Writing the UIDs registers each object under its UID, so that undo finds it again.
+        auto* self = const_cast<TCavo*>(this);
         const QString uid = GetUID(*this);
         StreamUtil::WriteTaggedString(12, stream, uid);
-        RegisterUID(uid, this);
+        RegisterUID(uid, self);
         StreamUtil::WriteTaggedInt(13, stream, count);
         // Without figures the element UIDs are the ones the cable was read with, if any.
         const bool storedFit = StoredUIDs && StoredUIDs->size() == count + 3;
@@ -387,11 +373,7 @@ bool TCavo::CanConnectTo(TFigure* a, TFigure* b, const TCableCatalogue& catalogu
         ShowCableWarning(22);
         return false;
     }
-    auto isOutputKind = [](uint8_t kind) {
-        return kind == cpUscita || kind == cpUscitaUtente || kind == cpUscitaSorgente ||
-               kind == cpUscitaAmpli;
-    };
-    if (isOutputKind(pa->Kind) && isOutputKind(pb->Kind)) {
+    if (IsOutputKind(pa->Kind) && IsOutputKind(pb->Kind)) {
         ShowCableWarning(23);
         return false;
     }

@@ -25,21 +25,6 @@ QString FigureUID(TSchematicItem* item) {
     return item ? GetUID(item->Figure()) : QString();
 }
 
-void RegisterUID(const QString& uid, TOndaObject* object) {
-    if (ListaPuntatori && object && !uid.isEmpty()) ListaPuntatori->Register(uid, object);
-}
-
-// Gives object the UID and points the registry's entry at it; an empty UID is left alone.
-void RebindUID(TOndaObject& object, const QString& uid) {
-    if (uid.isEmpty()) return;
-    SetUID(object, uid);
-    if (ListaPuntatori) ListaPuntatori->Rebind(uid, &object);
-}
-
-bool IsPlainOutputKind(uint8_t kind) {
-    return kind == cpUscita || kind == cpUscitaAmpli || kind == cpUscitaSorgente;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -116,14 +101,14 @@ int TDispositivo::CheckConnections(bool interactive) {
                 ShowWarning(14, interactive);
                 return crError;
             }
-            if (IsPlainOutputKind(port->Kind)) {
+            if (IsOutputNeedingCable(port->Kind)) {
                 const TFigure* otherEnd = first ? cable.Path.back() : cable.Path.front();
                 if (otherEnd == circle || !PortFigureOf(otherEnd)) {
                     ShowWarning(13, interactive);
                     return crError;
                 }
             }
-        } else if (IsPlainOutputKind(port->Kind)) {
+        } else if (IsOutputNeedingCable(port->Kind)) {
             ShowWarning(13, interactive);
             return crError;
         }

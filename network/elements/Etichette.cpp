@@ -3,19 +3,10 @@
 #include "Cavi.h"
 #include "Dispositivi.h"
 #include "Figure.h"
+#include "Geometry.h"
 #include "OndaError.h"
 #include "UIServices.h"
 #include "Utils.h"
-
-#include <cmath>
-
-namespace {
-
-int32_t RoundInt(double value) {
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
-} // namespace
 
 TEtichetta::TEtichetta() {
     AssignUID(NewUID());
@@ -78,8 +69,8 @@ std::unique_ptr<TEtichetta> TEtichetta::CreateForDevice(TDispositivo* device, TS
 void TEtichetta::CentreOn(int32_t x, int32_t y) {
     if (!TextFigure) return;
     const TRect e = FigureExtent();
-    const int32_t dx = RoundInt(double(x) - (double(e.Left) + (double(e.Right) - e.Left) / 2.0));
-    const int32_t dy = RoundInt(double(y) - (double(e.Top) + (double(e.Bottom) - e.Top) / 2.0));
+    const int32_t dx = RoundToInt(double(x) - (double(e.Left) + (double(e.Right) - e.Left) / 2.0));
+    const int32_t dy = RoundToInt(double(y) - (double(e.Top) + (double(e.Bottom) - e.Top) / 2.0));
     MoveFigure(dx, dy);
     if (FDrawing) FDrawing->KeepFigureInWorkArea(TextFigure->Figure(), false);
 }
@@ -87,8 +78,8 @@ void TEtichetta::CentreOn(int32_t x, int32_t y) {
 void TEtichetta::PlaceAboveSymbol(int32_t right, int32_t left, int32_t top) {
     if (!TextFigure) return;
     const TRect e = FigureExtent();
-    int32_t dx =
-        RoundInt((double(left) - e.Left) - ((double(e.Right) - e.Left) / 2.0 - (double(right) - left) / 2.0));
+    int32_t dx = RoundToInt((double(left) - e.Left) -
+                            ((double(e.Right) - e.Left) / 2.0 - (double(right) - left) / 2.0));
     int32_t dy = static_cast<int32_t>(int64_t(top) - e.Bottom - 15);
     SnapPointToGrid5(dx, dy);
     MoveFigure(dx, dy);
@@ -132,8 +123,8 @@ TPoint TEtichetta::GetCableAnchor(const TCablePath& path) {
         const double c = PointDistance(p1.X, p1.Y, p2.X, p2.Y);
         if (c > 0 && run + c > half) {
             const double t = (half - run) / c;
-            return TPoint{RoundInt(from.X + t * (double(to.X) - from.X)),
-                          RoundInt(from.Y + t * (double(to.Y) - from.Y))};
+            return TPoint{RoundToInt(from.X + t * (double(to.X) - from.X)),
+                          RoundToInt(from.Y + t * (double(to.Y) - from.Y))};
         }
         run += c;
         remembered = to;

@@ -45,6 +45,17 @@ enum TContactPointKind : uint8_t {
     cpInOut = 7,               // bidirectional
 };
 
+// An output by its kind (2, 3, 4 and 6), whatever cable it has: the user outlet is one, since a
+// cable may lead on from it; an in/out port (7) is an output only as the cables at it resolve it.
+constexpr bool IsOutputKind(uint8_t kind) {
+    return kind == cpUscita || kind == cpUscitaUtente || kind == cpUscitaSorgente || kind == cpUscitaAmpli;
+}
+// An output that a device's connection check wants cabled (2, 4 and 6): the user outlet (3) is
+// where a set is plugged in, the network's end, and may be left without a cable.
+constexpr bool IsOutputNeedingCable(uint8_t kind) {
+    return IsOutputKind(kind) && kind != cpUscitaUtente;
+}
+
 // Answers of TPuntoContattoInOut::ResolveDirection.
 enum TInOutDirection : int { ioActsAsInput = 0, ioActsAsOutput = 1, ioUndetermined = 2, ioConflict = 3 };
 

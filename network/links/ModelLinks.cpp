@@ -2,8 +2,19 @@
 
 #include "Figure.h"
 #include "SchematicLinks.h"
+#include "UID.h"
 
 TListPuntatori* ListaPuntatori = nullptr;
+
+void RegisterUID(const QString& uid, TOndaObject* object) {
+    if (ListaPuntatori && object && !uid.isEmpty()) ListaPuntatori->Register(uid, object);
+}
+
+void RebindUID(TOndaObject& object, const QString& uid) {
+    if (uid.isEmpty()) return;
+    SetUID(object, uid);
+    if (ListaPuntatori) ListaPuntatori->Rebind(uid, &object);
+}
 
 TPortFigure* PortFigureOf(TFigure* figure) {
     if (!figure) return nullptr;

@@ -196,3 +196,9 @@ public:
 // The program's UID registry. Made and owned by the start-up routine, which sets this pointer;
 // null before that (UIDs are then written without being registered).
 extern TListPuntatori* ListaPuntatori;
+// Records object under uid in that registry, as a writer of UIDs does so that undo finds the
+// object again; nothing without a registry, an object or a UID.
+void RegisterUID(const QString& uid, TOndaObject* object);
+// Gives object the UID and points the registry's entry at it (TListPuntatori::Rebind, which
+// raises for a UID it does not hold); an empty UID is left alone.
+void RebindUID(TOndaObject& object, const QString& uid);

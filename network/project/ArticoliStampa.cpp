@@ -9,6 +9,7 @@
 #include "Localizzazione.h"
 #include "Progetto.h"
 #include "SchedaArticolo.h"
+#include "Utils.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -57,18 +58,13 @@ int Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// The character with the letters A-Z in lower case and every other as it stands.
-char16_t LowerAZ(QChar c) {
-    const char16_t u = c.unicode();
-    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
-}
-
 // The two texts compared code unit by code unit with A-Z in lower case, a text before those it
 // begins; without making either text anew (the rows' sort compares each row many times).
 int CompareLowered(const QString& a, const QString& b) {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i)
-        if (const char16_t x = LowerAZ(a[i]), y = LowerAZ(b[i]); x != y) return x < y ? -1 : 1;
+        if (const char16_t x = LowerAZ(a[i]).unicode(), y = LowerAZ(b[i]).unicode(); x != y)
+            return x < y ? -1 : 1;
     return int(std::clamp<qsizetype>(a.size() - b.size(), -1, 1));
 }
 

@@ -26,9 +26,11 @@ bool ColourByQuality() {
 
 namespace {
 
-constexpr int Black = 0;
-constexpr int Blue = 16711680;
-constexpr int Silver = 12632256;
+// The fonts' default colours: labels and test points black, device and port numbers blue,
+// dimmed test points silver.
+constexpr int TextFontColor = 0;
+constexpr int NumberFontColor = 16711680;
+constexpr int DimmedFontColor = 12632256;
 
 TFontSpec MakeFont(int size, int color) {
     TFontSpec font;
@@ -104,12 +106,12 @@ TImpostazioniGenerali::TImpostazioniGenerali(const TListValuta& currencies)
       FStandardLimits(CreateEn50083Preset()), FRecommendedLimits(CreateRecommendedPreset()),
       FCustomLimits(std::make_unique<TNormativa>()) {
     FRecommendedLimits->CopyTo(*FCustomLimits);
-    FontLabelDispositivi = MakeFont(8, Black);
-    FontLabelCable = MakeFont(8, Black);
-    FontTestPoint = MakeFont(6, Black);
+    FontLabelDispositivi = MakeFont(8, TextFontColor);
+    FontLabelCable = MakeFont(8, TextFontColor);
+    FontTestPoint = MakeFont(6, TextFontColor);
     RebuildDimmedTestPointFont();
-    FontDeviceNumber = MakeFont(6, Blue);
-    FontPointNumber = MakeFont(2, Blue);
+    FontDeviceNumber = MakeFont(6, NumberFontColor);
+    FontPointNumber = MakeFont(2, NumberFontColor);
     const TValuta* first = currencies.Item(0);
     FFirstCurrency = first ? first->Clone() : std::make_unique<TValuta>();
     DefaultCurrency = FFirstCurrency->Clone();
@@ -160,7 +162,7 @@ void TImpostazioniGenerali::AppendRecentFile(const QString& path) {
 
 void TImpostazioniGenerali::RebuildDimmedTestPointFont() {
     FontTestPointDimmed = FontTestPoint;
-    FontTestPointDimmed.Color = Silver;
+    FontTestPointDimmed.Color = DimmedFontColor;
 }
 
 // ---- update schedule

@@ -6,6 +6,7 @@
 #include "Figure.h"
 #include "Foglio.h"
 #include "Formatting.h"
+#include "Geometry.h"
 #include "Libreria.h"
 #include "ListaCavi.h"
 #include "Localizzazione.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-int32_t RoundInt(double value) {
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
 // The offset of the centre of the label's text frame from the cable's anchor, with each part
 // of at most 5 in size made 0 and both cut down to a multiple of 5; false without a shown label.
 bool MeasureLabelOffset(const TCavo& cable, int32_t& dx, int32_t& dy) {
@@ -29,8 +26,8 @@ bool MeasureLabelOffset(const TCavo& cable, int32_t& dx, int32_t& dy) {
     int32_t maxX = 0, maxY = 0, minX = 0, minY = 0;
     cable.Label->TextFigure->Figure().GetExtent(maxX, maxY, minX, minY);
     const TPoint anchor = TEtichetta::GetCableAnchor(cable.Path);
-    dx = RoundInt(minX + (double(maxX) - minX) / 2.0 - anchor.X);
-    dy = RoundInt(minY + (double(maxY) - minY) / 2.0 - anchor.Y);
+    dx = RoundToInt(minX + (double(maxX) - minX) / 2.0 - anchor.X);
+    dy = RoundToInt(minY + (double(maxY) - minY) / 2.0 - anchor.Y);
     if (std::abs(dx) <= 5) dx = 0;
     if (std::abs(dy) <= 5) dy = 0;
     SnapPointToGrid5(dx, dy);

@@ -88,30 +88,42 @@ TEST(Cavo, MultipleCableNeedsCombsOrLinksAtItsEnds) {
     struct TCase {
         const char* Name;
         QString OutClass, InClass;
-        uint8_t InKind;
+        uint8_t OutKind, InKind;
         int Expected;
         bool OutStaysConnected; // false: a refused pair of devices takes the flags back
     };
     const TCase cases[] = {
-        {"comb to comb", "TPettineCavoMultiplo", "TPettineCavoMultiplo", cpIngresso, crDone, true},
-        {"link from to link to", "TLinkFrom", "TLinkTo", cpIngresso, crDone, true},
-        {"link to at the output end", "TLinkTo", "TPettineCavoMultiplo", cpIngresso, crError, false},
-        {"link from at the input end", "TPettineCavoMultiplo", "TLinkFrom", cpIngresso, crError, false},
-        {"plain device", "TPettineCavoMultiplo", "TDerivatore", cpIngresso, crError, false},
-        {"mixer input is no bundle end", "TPettineCavoMultiplo", "TPettineCavoMultiplo",
+        {"comb to comb", "TPettineCavoMultiplo", "TPettineCavoMultiplo", cpUscitaSorgente, cpIngresso, crDone,
+         true},
+        {"link from to link to", "TLinkFrom", "TLinkTo", cpUscitaSorgente, cpIngresso, crDone, true},
+        {"link to at the output end", "TLinkTo", "TPettineCavoMultiplo", cpUscitaSorgente, cpIngresso,
+         crError, false},
+        {"link from at the input end", "TPettineCavoMultiplo", "TLinkFrom", cpUscitaSorgente, cpIngresso,
+         crError, false},
+        {"plain device", "TPettineCavoMultiplo", "TDerivatore", cpUscitaSorgente, cpIngresso, crError, false},
+        {"mixer input is no bundle end", "TPettineCavoMultiplo", "TPettineCavoMultiplo", cpUscitaSorgente,
          cpIngressoMiscelatore, crError, true},
+        // A user outlet is an output by its kind, which a device may leave without a cable.
+        {"user outlet is a bundle's output end", "TPettineCavoMultiplo", "TPettineCavoMultiplo",
+         cpUscitaUtente, cpIngresso, crDone, true},
+        {"in/out port is no bundle end", "TPettineCavoMultiplo", "TPettineCavoMultiplo", cpInOut, cpIngresso,
+         crError, true},
+    };
+    // The device's one port of another kind.
+    const auto replacePort = [](TKitBundleEnd& device, uint8_t kind) {
+        if (device.Points->Item(0).Kind == kind) return;
+        device.SymbolFigure->FreeContactPointFigures();
+        device.Points->Extract(0);
+        device.Points->Add(NewPortOfKind(kind));
+        device.SymbolFigure->CreateContactPointFigures(*device.Points);
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TKitNetwork net;
         auto& from = net.Add(std::make_unique<TKitBundleEnd>(c.OutClass, true, false));
         auto& to = net.Add(std::make_unique<TKitBundleEnd>(c.InClass, false, false));
-        if (c.InKind != cpIngresso) {
-            to.SymbolFigure->FreeContactPointFigures();
-            to.Points->Extract(0);
-            to.Points->Add(std::make_unique<TPuntoContattoIngressoMiscelatore>());
-            to.SymbolFigure->CreateContactPointFigures(*to.Points);
-        }
+        replacePort(from, c.OutKind);
+        replacePort(to, c.InKind);
         TPuntoContatto& out = from.Points->Item(0);
         TPuntoContatto& in = to.Points->Item(0);
         out.Connected = true;

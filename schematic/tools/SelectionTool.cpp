@@ -10,8 +10,7 @@
 
 namespace {
 
-// Captions of the undo groups (message numbers).
-constexpr int MsgMoveSelection = 93;
+// The caption of the undo group of a changed figure (a message number).
 constexpr int MsgModifyFigure = 98;
 
 // The dark grey of the lines of moving cable ends.

@@ -16,6 +16,10 @@
 class TJCad;
 class TSheetToolContext;
 
+// The caption of the undo group of a moved selection (a message number): dragged by the
+// selection tool or moved by the arrow keys.
+inline constexpr int MsgMoveSelection = 93;
+
 class TSheetTool {
 public:
     explicit TSheetTool(TSheetToolContext& context);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -22,7 +23,7 @@ const char* const SheetLayerNames[SheetLayerCount] = {"Base Layer", "PuntiContat
                                                       "Text",       "ProgressiveID", "TestPoint",
                                                       "Sfondo",     "TextDraw",      "Draw"};
 
-// What each working mode sets.
+// What each working mode of the drawing sets, by mode.
 struct TModeSettings {
     uint8_t MouseMode;
     const char* Tool;
@@ -38,13 +39,10 @@ const TModeSettings ModeSettings[] = {
     {4, "TPCLine", crCross, false, slDraw},        // free line
     {0, "None", crCross, true, slPuntiContatto},   // calculation view
 };
+static_assert(std::size(ModeSettings) == swmCalculation + 1, "one row for each mode of the drawing");
 
 // The draw box's mouse mode of the area zoom.
 constexpr uint8_t AreaZoomMouseMode = 1;
-
-bool ValidMode(int mode) {
-    return mode >= swmSelection && mode <= swmCalculation;
-}
 
 } // namespace
 
@@ -101,8 +99,8 @@ void TJCad::RefuseWorkMode() {
     if (TProjectLink* project = Project()) project->NotifyWorkModeChanged();
 }
 
-void TJCad::SetWorkMode(int mode) {
-    if (!ValidMode(mode)) return;
+void TJCad::SetWorkMode(TSheetWorkMode mode) {
+    if (!IsDrawingWorkMode(mode)) return;
     if (FReadOnly && mode != swmSelection && mode != swmCalculation) {
         RefuseWorkMode();
         return;
@@ -160,7 +158,7 @@ void TJCad::SetPanMode(bool on) {
     ApplyModeSettings(FWorkMode, std::move(ghost));
 }
 
-void TJCad::ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost) {
+void TJCad::ApplyModeSettings(TSheetWorkMode mode, std::unique_ptr<TFigure> ghost) {
     const TModeSettings& settings = ModeSettings[mode];
     SetMouseMode(settings.MouseMode);
     ToolClassName = QString::fromLatin1(settings.Tool);

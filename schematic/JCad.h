@@ -99,19 +99,20 @@ public:
     // ---- working modes ----------------------------------------------------------------------
     // Clears every selection, resets the tool and applies the mode:
     //   mode            mouse mode  tool             cursor      port layer  active layer
-    //   0 selection     0           "None"           cross       hidden      0
-    //   1 cable         4           "TPCSegmento"    cross       shown       0
-    //   2 device        4           "TPCDispositivo" none        hidden      0 (new ghost)
-    //   3 free line     4           "TPCLine"        cross       hidden      8
-    //   4 calculation   0           "None"           cross       shown       1
-    // A read-only drawing refuses every mode but 0 and 4: it sends the sheet to mode 0, tells
-    // the project and keeps its mode. Modes outside 0..4 are ignored. A damaged device symbol
-    // raises EStreamError with the drawing left in its mode. The mode's tool becomes current.
-    void SetWorkMode(int mode) override;
-    int GetWorkMode() const { return FWorkMode; }
-    // The figure class that the free-drawing mode (3) draws and the layer it draws on; the free
-    // line on layer 8 until another is chosen. Applied at once in that mode; a class that is
-    // not registered or a layer that does not exist is ignored.
+    //   swmSelection    0           "None"           cross       hidden      0
+    //   swmCable        4           "TPCSegmento"    cross       shown       0
+    //   swmDevice       4           "TPCDispositivo" none        hidden      0 (new ghost)
+    //   swmFreeLine     4           "TPCLine"        cross       hidden      8
+    //   swmCalculation  0           "None"           cross       shown       1
+    // A read-only drawing refuses every mode but the selection and the calculation view: it
+    // sends the sheet to the selection, tells the project and keeps its mode. The list view,
+    // which has no tool, is ignored. A damaged device symbol raises EStreamError with the
+    // drawing left in its mode. The mode's tool becomes current.
+    void SetWorkMode(TSheetWorkMode mode) override;
+    TSheetWorkMode GetWorkMode() const { return FWorkMode; }
+    // The figure class that the free-drawing mode (swmFreeLine) draws and the layer it draws
+    // on; the free line on layer 8 until another is chosen. Applied at once in that mode; a
+    // class that is not registered or a layer that does not exist is ignored.
     void SetDrawingTool(const QString& figureClass, int layer);
     const QString& DrawingToolClass() const;
     // Hand panning: on, the mouse scrolls the surface (select mouse mode, no tool, the
@@ -512,7 +513,7 @@ private:
 
     // Mouse mode, tool, cursor, port layer and active layer of a mode; ghost is the device
     // mode's new ghost.
-    void ApplyModeSettings(int mode, std::unique_ptr<TFigure> ghost);
+    void ApplyModeSettings(TSheetWorkMode mode, std::unique_ptr<TFigure> ghost);
     // Clears every selection, then shows or hides the port layer when it is not so already.
     void SetPortLayerShown(bool shown);
     void SetLayerVisible(int n, bool visible);
@@ -543,7 +544,7 @@ private:
     bool FPanMode = false;
     bool FReadOnly = false;
     bool FShown = true;
-    int FWorkMode = swmSelection;
+    TSheetWorkMode FWorkMode = swmSelection;
     bool FRulerButtonDown = false;
     bool FGridButtonDown = false;
     // What the tools ask of the sheet and the project, the tools, and the current one.

@@ -37,6 +37,7 @@ class TPuntoContatto;
 class TSchematicDrawing;
 class TSheetLink;
 class TUndoFactory;
+enum TSheetWorkMode : int; // SchematicLinks.h
 
 // The edits of the sheet that are recorded for undo; the project turns each into its undo
 // action. Edits that change an object are recorded before the change (the action keeps the
@@ -162,8 +163,8 @@ public:
     virtual bool IsFrozen() const { return false; }
 
     // ---- the editing road ---------------------------------------------------------------
-    // The sheet goes to the work mode (0-4; the sheet sets its drawing's mode through it).
-    virtual void SetWorkMode(int mode) {}
+    // The sheet goes to the work mode (the sheet sets its drawing's mode through it).
+    virtual void SetWorkMode(TSheetWorkMode mode) {}
     // Creates a device of the project's insertion item in the sheet's device list with its
     // symbol placed with its top-left corner at (x, y) and its port circles; nullptr when no
     // item is chosen or the sheet is a frozen copy.

@@ -58,6 +58,11 @@ enum TSheetWorkMode : int {
     swmList = 5
 };
 
+// Whether the sheet's drawing has a tool for the mode: every mode but the bill-of-materials view.
+constexpr bool IsDrawingWorkMode(TSheetWorkMode mode) {
+    return mode >= swmSelection && mode <= swmCalculation;
+}
+
 // The turns and mirrors of a selection or of the device ghost, as the drawing takes them.
 enum TSheetTransform : int {
     stTurnLeft = 1,

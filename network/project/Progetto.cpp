@@ -361,7 +361,7 @@ void TProgetto::RefreshResultsState() {
 // Working modes and the view of the sheets
 
 bool TProgetto::SetWorkMode(TSheetWorkMode mode) {
-    const int oldViewMode = FViewMode;
+    const TViewMode oldViewMode = FViewMode;
     const bool editing = mode >= swmSelection && mode <= swmFreeLine;
     if (editing) {
         FViewMode = vmEditing;

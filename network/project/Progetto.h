@@ -250,7 +250,8 @@ class TProgetto : public TProjectLink,
                   public TBillProject,
                   public TBillHolder {
 public:
-    // View modes.
+    // What the project shows: the sheet's drawing with the editing tools, the calculation
+    // view, the bill of materials in place of the drawing (the list view).
     enum TViewMode : int { vmEditing = 0, vmCalculation = 1, vmList = 2 };
 
     // A new project in its bare state: the default project name, no groups (a project is
@@ -371,7 +372,7 @@ public:
     void SetResultsState(TCalcoloDistribuzione::TOutletState state);
     // The results frame takes the calculation driver's worst outlet state.
     void RefreshResultsState();
-    int GetViewMode() const { return FViewMode; }
+    TViewMode GetViewMode() const { return FViewMode; }
 
     // ---- sheets and working modes
     TFoglio* CurrentSheet() const { return FCurrentSheet; }
@@ -749,7 +750,7 @@ private:
     bool FReplaying = false;
 
     int32_t FDeviceNumber = 0;
-    int FViewMode = vmEditing;
+    TViewMode FViewMode = vmEditing;
     bool FResultsInvalid = true;
     bool FModified = false;
     TFoglio* FCurrentSheet = nullptr;

@@ -205,10 +205,9 @@ void TFoglio::CopyUsedCustomProducts() {
 // ---------------------------------------------------------------------------------------------
 // Modes and view
 
-void TFoglio::SetWorkMode(int mode) {
+void TFoglio::SetWorkMode(TSheetWorkMode mode) {
     if (FFrozen && mode != swmList) mode = swmSelection;
-    if (mode < swmSelection || mode > swmList) return;
-    if (FDrawing && mode <= swmCalculation) FDrawing->SetWorkMode(mode);
+    if (FDrawing && IsDrawingWorkMode(mode)) FDrawing->SetWorkMode(mode);
     SetPanMode(false);
     FProject.NotifyPanModeChanged(false);
     FWorkMode = mode;

@@ -152,12 +152,12 @@ public:
     void CopyUsedCustomProducts();
 
     // ---- modes and view
-    // FWorkMode holds only the modes SetWorkMode takes.
-    TSheetWorkMode GetWorkMode() const { return static_cast<TSheetWorkMode>(FWorkMode); }
-    // 0-4 also set the drawing's tool; a frozen sheet takes only 5, else 0. Switches panning
-    // off and tells the project.
-    void SetWorkMode(int mode) override;
-    // On only in modes 0 and 4; otherwise off, and the project is told it is off.
+    TSheetWorkMode GetWorkMode() const { return FWorkMode; }
+    // Every mode but the list view also sets the drawing's tool; a frozen sheet takes only the
+    // list view, else the selection. Switches panning off and tells the project.
+    void SetWorkMode(TSheetWorkMode mode) override;
+    // On only in the selection and the calculation view; otherwise off, and the project is told
+    // it is off.
     void SetPanMode(bool on);
     bool GetPanMode() const { return FPanMode; }
     // Stores the flag and colours every cable's ends and nodes for it (ColourCableNodes).
@@ -559,7 +559,7 @@ private:
     // The stacking order (tag, position) read by a headless sheet.
     std::vector<std::pair<uint8_t, int32_t>> FStoredOrder;
     bool FFrozen = false;
-    int FWorkMode = swmSelection;
+    TSheetWorkMode FWorkMode = swmSelection;
     bool FPanMode = false;
     bool FColourConnectedNodes = true;
     bool FShowProgressiveIDs = false;

@@ -57,9 +57,9 @@ public:
                                 int32_t customWidth) = 0;
     // The read-only state of a frozen sheet's drawing.
     virtual void SetReadOnly(bool flag) = 0;
-    // The drawing's tool: 0 selection, 1 cable, 2 device insertion, 3 free line, 4 calculation
-    // view.
-    virtual void SetWorkMode(int mode) = 0;
+    // The drawing's tool for the mode; the drawing has none for the bill-of-materials view
+    // (IsDrawingWorkMode).
+    virtual void SetWorkMode(TSheetWorkMode mode) = 0;
     // The panning cursor on or off.
     virtual void SetPanMode(bool on) = 0;
     // Shows or hides the drawing's control (the project shows the current sheet's drawing).

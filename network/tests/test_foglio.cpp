@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace sheetkit;
 
@@ -603,13 +604,18 @@ TEST_F(SheetTest, ClearingPricesLeavesAnUnfrozenSheetAlone) {
 TEST_F(SheetTest, WorkModesOnFrozenAndUnfrozenSheets) {
     const struct {
         bool Frozen;
-        int Asked, Mode, DrawingMode;
-    } cases[] = {{false, 2, 2, 2}, {false, 4, 4, 4}, {false, 5, 5, -1},
-                 {true, 2, 0, 0},  {true, 4, 0, 0},  {true, 5, 5, -1}};
+        TSheetWorkMode Asked, Mode;
+        std::optional<TSheetWorkMode> DrawingMode;
+    } cases[] = {{false, swmDevice, swmDevice, swmDevice},
+                 {false, swmCalculation, swmCalculation, swmCalculation},
+                 {false, swmList, swmList, std::nullopt},
+                 {true, swmDevice, swmSelection, swmSelection},
+                 {true, swmCalculation, swmSelection, swmSelection},
+                 {true, swmList, swmList, std::nullopt}};
     for (const auto& c : cases) {
         const auto sheet = NewSheet();
         sheet->SetFrozen(c.Frozen, false);
-        DrawingOf(*sheet).WorkMode = -1;
+        DrawingOf(*sheet).WorkMode.reset();
         Project.Log.clear();
         sheet->SetWorkMode(c.Asked);
         EXPECT_EQ(sheet->GetWorkMode(), c.Mode) << c.Frozen << ' ' << c.Asked;
@@ -619,12 +625,12 @@ TEST_F(SheetTest, WorkModesOnFrozenAndUnfrozenSheets) {
 }
 
 TEST_F(SheetTest, PanningOnlyInSelectionAndCalculationModes) {
-    for (int mode = 0; mode <= 5; ++mode) {
+    for (TSheetWorkMode mode : {swmSelection, swmCable, swmDevice, swmFreeLine, swmCalculation, swmList}) {
         const auto sheet = NewSheet();
         sheet->SetWorkMode(mode);
         Project.Log.clear();
         sheet->SetPanMode(true);
-        const bool allowed = mode == 0 || mode == 4;
+        const bool allowed = mode == swmSelection || mode == swmCalculation;
         EXPECT_EQ(sheet->GetPanMode(), allowed) << mode;
         EXPECT_EQ(DrawingOf(*sheet).Pan, allowed) << mode;
         EXPECT_EQ(Project.Log.size(), allowed ? 0u : 1u) << mode;

@@ -657,7 +657,7 @@ QString PrintedState(TProgetto& project) {
         QString line = QStringLiteral("%1: mode %2/%3 shown %4 layers")
                            .arg(sheet->Name)
                            .arg(sheet->GetWorkMode())
-                           .arg(drawing.WorkMode)
+                           .arg(drawing.WorkMode ? QString::number(*drawing.WorkMode) : QStringLiteral("none"))
                            .arg(int(drawing.Shown));
         for (const auto& [layer, shown] : drawing.LayerShown)
             line += QStringLiteral(" %1=%2").arg(layer).arg(int(shown));

@@ -106,7 +106,7 @@ public:
 class TFakeSheet : public TSheetLink {
 public:
     TFakeSheet() { Devices.Sheet = this; }
-    void SetWorkMode(int mode) override { RequestedModes.push_back(mode); }
+    void SetWorkMode(TSheetWorkMode mode) override { RequestedModes.push_back(mode); }
     TProjectLink& Project() override { return ProjectObject; }
     TSchematicDrawing* Drawing() override { return Cad; }
     TDispositivo* CreateDeviceAt(int32_t x, int32_t y) override {
@@ -121,7 +121,7 @@ public:
     }
     void JoinPointsOfFigure(TFigure& figure) override { Joined.push_back(&figure); }
 
-    std::vector<int> RequestedModes;
+    std::vector<TSheetWorkMode> RequestedModes;
     std::vector<TFigure*> Joined;
     TFakeProject ProjectObject;
     TJCad* Cad = nullptr;

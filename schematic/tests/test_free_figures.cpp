@@ -668,7 +668,7 @@ TEST_F(FreeFiguresTest, TheTextsMenuOffersItsEditorUnlessTheViewForbidsIt) {
     const struct {
         const char* Name;
         bool ReadOnly;
-        int Mode;
+        TSheetWorkMode Mode;
         std::optional<bool> Enabled; // nullopt: no item
     } cases[] = {{"editing", false, swmSelection, true},
                  {"read-only", true, swmSelection, false},

@@ -73,7 +73,7 @@ TEST_F(JCadTest, EachWorkingModeSetsMouseToolCursorPortLayerAndActiveLayer) {
     std::unique_ptr<TMSImmagine> symbol = MakeSymbol(*Cad, QStringLiteral("Amp"), 100, 100);
     Sheet.ProjectObject.Symbol = symbol.get();
     struct TCase {
-        int Mode;
+        TSheetWorkMode Mode;
         uint8_t MouseMode;
         const char* Tool;
         TCursor Cursor;
@@ -113,10 +113,11 @@ TEST_F(JCadTest, EachWorkingModeSetsMouseToolCursorPortLayerAndActiveLayer) {
     }
     EXPECT_TRUE(Sheet.RequestedModes.empty());
 
-    Cad->SetWorkMode(7); // not a working mode: nothing changes
-    EXPECT_EQ(Cad->GetWorkMode(), swmSelection);
-    Cad->SetWorkMode(-1);
-    EXPECT_EQ(Cad->GetWorkMode(), swmSelection);
+    // The list view has no tool: the drawing keeps its mode.
+    Cad->SetWorkMode(swmCable);
+    Cad->SetWorkMode(swmList);
+    EXPECT_EQ(Cad->GetWorkMode(), swmCable);
+    EXPECT_EQ(Cad->ToolClassName, QStringLiteral("TPCSegmento"));
 }
 
 TEST_F(JCadTest, TheDeviceModeBuildsAGhostOfTheChosenSymbol) {
@@ -156,17 +157,17 @@ TEST_F(JCadTest, AReadOnlyDrawingRefusesTheEditingModes) {
     Cad->SetWorkMode(swmCalculation);
     Cad->SetReadOnly(true);
     EXPECT_TRUE(Cad->IsReadOnly());
-    EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{swmSelection});
+    EXPECT_EQ(Sheet.RequestedModes, std::vector<TSheetWorkMode>{swmSelection});
     EXPECT_EQ(Sheet.ProjectObject.WorkModeNotices, 1);
 
     struct TCase {
-        int Mode;
+        TSheetWorkMode Mode;
         bool Accepted;
     };
     const TCase cases[] = {{swmDevice, false},   {swmCable, false},      {swmFreeLine, false},
                            {swmSelection, true}, {swmCalculation, true}, {swmDevice, false}};
     for (const TCase& c : cases) {
-        const int before = Cad->GetWorkMode();
+        const TSheetWorkMode before = Cad->GetWorkMode();
         const QString tool = Cad->ToolClassName;
         Sheet.RequestedModes.clear();
         Sheet.ProjectObject.WorkModeNotices = 0;
@@ -178,7 +179,7 @@ TEST_F(JCadTest, AReadOnlyDrawingRefusesTheEditingModes) {
         } else {
             EXPECT_EQ(Cad->GetWorkMode(), before) << c.Mode;
             EXPECT_EQ(Cad->ToolClassName, tool) << c.Mode;
-            EXPECT_EQ(Sheet.RequestedModes, std::vector<int>{swmSelection}) << c.Mode;
+            EXPECT_EQ(Sheet.RequestedModes, std::vector<TSheetWorkMode>{swmSelection}) << c.Mode;
             EXPECT_EQ(Sheet.ProjectObject.WorkModeNotices, 1) << c.Mode;
         }
     }
@@ -199,7 +200,7 @@ TEST_F(JCadTest, PanModeAndBackRestoresTheWorkingMode) {
     std::unique_ptr<TMSImmagine> symbol = MakeSymbol(*Cad, QStringLiteral("Amp"), 0, 0);
     Sheet.ProjectObject.Symbol = symbol.get();
     struct TCase {
-        int Mode;
+        TSheetWorkMode Mode;
         uint8_t MouseMode;
         const char* Tool;
         TCursor Cursor;

@@ -563,7 +563,7 @@ TEST_F(DeviceSymbolTest, ThePopupMenuOffersTheDeviceCommands) {
     struct TCase {
         const char* Name;
         TDispositivo* Device;
-        int Mode;
+        TSheetWorkMode Mode;
         bool ReadOnly;
         QStringList Captions;
         std::vector<int32_t> Commands; // from 30

@@ -280,7 +280,7 @@ TEST_F(LabelTextTest, TheLabelPopupEditsAndRealignsButNotALinksLabel) {
     struct TCase {
         const char* Name;
         bool ReadOnly;
-        int Mode;
+        TSheetWorkMode Mode;
         std::vector<int32_t> Commands;
     };
     const TCase cases[] = {

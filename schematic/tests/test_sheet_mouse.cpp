@@ -422,7 +422,7 @@ TEST_F(SheetMouseTest, ADoubleClickOnEmptySpaceTogglesPanning) {
 TEST_F(SheetMouseTest, AnAreaZoomBandZoomsToIt) {
     // The selection tool goes back to the selection mode; the calculation view keeps its mode
     // and takes port clicks again. Either way the project learns the new scale.
-    for (const int mode : {swmSelection, swmCalculation}) {
+    for (const TSheetWorkMode mode : {swmSelection, swmCalculation}) {
         SCOPED_TRACE(mode);
         Sheet->SetWorkMode(mode);
         Cad().FitToWindow();

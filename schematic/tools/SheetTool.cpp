@@ -92,7 +92,7 @@ TPopupMenu TInterimTool::ContextMenu(int32_t x, int32_t y, bool& show) {
 
 // ---- the tools of a drawing ---------------------------------------------------------------------
 
-TSheetTool& TSheetTools::OfMode(int mode) {
+TSheetTool& TSheetTools::OfMode(TSheetWorkMode mode) {
     switch (mode) {
     case swmCable:
         return Cable;
@@ -102,7 +102,9 @@ TSheetTool& TSheetTools::OfMode(int mode) {
         return Free;
     case swmCalculation:
         return Calculation;
-    default:
-        return Selection;
+    case swmSelection:
+    case swmList:
+        break;
     }
+    return Selection;
 }

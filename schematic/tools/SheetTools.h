@@ -8,6 +8,7 @@
 #include "DeviceTool.h"
 #include "FreeFigureTool.h"
 #include "PanTool.h"
+#include "SchematicLinks.h"
 #include "SelectionTool.h"
 
 class TSheetTools {
@@ -16,8 +17,8 @@ public:
         : Selection(context), Calculation(context), Pan(context, Selection), AreaZoom(context),
           Device(context), Cable(context), Free(context) {}
 
-    // The tool of a working mode (0 selection, 1 cable, 2 device, 3 free figure, 4 calculation).
-    TSheetTool& OfMode(int mode);
+    // The tool of a working mode; the selection's for the list view, which has none.
+    TSheetTool& OfMode(TSheetWorkMode mode);
 
     TSelectionTool Selection;
     TCalculationTool Calculation;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sheetkit {
@@ -145,7 +146,7 @@ public:
         return true;
     }
     void SetReadOnly(bool flag) override { ReadOnly = flag; }
-    void SetWorkMode(int mode) override { WorkMode = mode; }
+    void SetWorkMode(TSheetWorkMode mode) override { WorkMode = mode; }
     void SetPanMode(bool on) override { Pan = on; }
     void SetShown(bool shown) override { Shown = shown; }
     void SetLayerShown(int n, bool shown) override { LayerShown[n] = shown; }
@@ -436,7 +437,7 @@ public:
     };
     std::vector<TPageSetup> PageSetups;
     bool RefusePage = false;
-    int WorkMode = -1;
+    std::optional<TSheetWorkMode> WorkMode; // none: never asked for one
     bool Pan = false;
     bool Shown = false;
     std::map<int, bool> LayerShown;

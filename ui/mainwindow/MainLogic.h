@@ -32,9 +32,6 @@ class TListValuta;
 class TProgettoFile;
 class TSheetDrawing;
 
-// What the style controls show: the kind (0 none, 1 line, 2 closed figure, 3 text), the colour of
-// each colour combo, the item of each list (-1 and no colour: nothing shown) and the two font
-// texts.
 // The main window's tools, as its tool buttons show them. The sheet's work modes number the
 // insertion and the connection the other way round (TMainLogic::ToolOfSheetMode).
 enum TMainTool : int {
@@ -46,6 +43,9 @@ enum TMainTool : int {
     mtList = 5
 };
 
+// What the style controls show: the kind (0 none, 1 line, 2 closed figure, 3 text), the colour of
+// each colour combo, the item of each list (-1 and no colour: nothing shown) and the two font
+// texts.
 struct TStyleControls {
     int Kind = 0;
     std::optional<TColor> PenColor;

@@ -15,9 +15,12 @@ struct TModeRow {
     const char* Expected;
 };
 
-TCommandState State(int mode, bool frozen) {
+// The work modes in their numbers' order, the columns of the rows.
+constexpr TSheetWorkMode Modes[] = {swmSelection, swmCable, swmDevice, swmFreeLine, swmCalculation, swmList};
+
+TCommandState State(TSheetWorkMode mode, bool frozen) {
     TCommandState state;
-    state.WorkMode = static_cast<TSheetWorkMode>(mode);
+    state.WorkMode = mode;
     state.Frozen = frozen;
     state.CanUndo = true;
     state.CanRedo = true;
@@ -72,7 +75,7 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
         const TCommandDef* def = FindCommand(QLatin1String(row.Id));
         ASSERT_NE(def, nullptr) << row.Id;
         QString got;
-        for (int mode = 0; mode <= 5; ++mode)
+        for (TSheetWorkMode mode : Modes)
             for (bool frozen : {false, true})
                 got += IsCommandEnabled(*def, State(mode, frozen)) ? u'1' : u'0';
         EXPECT_EQ(got, QLatin1String(row.Expected)) << row.Id;
@@ -80,7 +83,7 @@ TEST(MainCommands, EnabledOverModesAndFrozenSheets) {
 }
 
 TEST(MainCommands, CalculationKeepsSelectionZoomAndPanOnly) {
-    const QSet<QString> enabled = EnabledCommands(State(4, false));
+    const QSet<QString> enabled = EnabledCommands(State(swmCalculation, false));
     for (const char* id : {"SelectButton", "ZoompButton", "ZoommButton", "cbZoom", "PanButton", "CalcoloButton"})
         EXPECT_TRUE(enabled.contains(QLatin1String(id))) << id;
     // Every file and print command, the bill of materials and the whole Edit menu are off; the
@@ -111,7 +114,7 @@ TEST(MainCommands, StyleCombosFollowTheStyleKind) {
     for (const TModeRow& row : rows) {
         const TCommandDef* def = FindCommand(QLatin1String(row.Id));
         ASSERT_NE(def, nullptr) << row.Id;
-        for (int mode = 0; mode <= 5; ++mode)
+        for (TSheetWorkMode mode : Modes)
             for (bool frozen : {false, true}) {
                 QString got;
                 for (int kind = 0; kind <= 3; ++kind) {
@@ -123,12 +126,12 @@ TEST(MainCommands, StyleCombosFollowTheStyleKind) {
                     << row.Id << " mode " << mode << " frozen " << frozen;
             }
         // A kind out of range enables nothing.
-        TCommandState state = State(0, false);
+        TCommandState state = State(swmSelection, false);
         state.StyleKind = 4;
         EXPECT_FALSE(IsCommandEnabled(*def, state)) << row.Id;
     }
     // Nothing else depends on the style kind.
-    TCommandState state = State(0, false);
+    TCommandState state = State(swmSelection, false);
     state.StyleKind = 3;
     EXPECT_TRUE(IsCommandEnabled(*FindCommand(QStringLiteral("LineaButton")), state));
 }
@@ -138,7 +141,7 @@ TEST(MainCommands, UndoAndRedoFollowTheUndoState) {
         bool CanUndo, CanRedo;
     };
     for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
-        TCommandState state = State(0, false);
+        TCommandState state = State(swmSelection, false);
         state.CanUndo = c.CanUndo;
         state.CanRedo = c.CanRedo;
         const QSet<QString> enabled = EnabledCommands(state);
@@ -152,7 +155,7 @@ TEST(MainCommands, UndoAndRedoFollowTheUndoState) {
 }
 
 TEST(MainCommands, ACommandWhoseFormHasNoDialogIsDisabled) {
-    TCommandState state = State(0, false);
+    TCommandState state = State(swmSelection, false);
     state.FormAvailable = [](const QString& form) { return form != QLatin1String(FormNames::ParamsFoglio); };
     QSet<QString> enabled = EnabledCommands(state);
     EXPECT_FALSE(enabled.contains(QStringLiteral("Proprietschemacorrente1")));

@@ -418,8 +418,20 @@ void TrpDataPipeline::LinksChanged() {
 
 bool TrpDataPipeline::HasDetailRecords() {
     if (FDetails.empty() || !FHasDetails) return true;
-    for (TrpDataPipeline* detail : FDetails)
+    for (TrpDataPipeline* detail : FDetails) {
+        // A detail not yet open (it opens on first need, when its report starts) knows nothing
+        // of this record: opened, it finds its records for it first, as it does for every later
+        // one, or the first record would be taken to have details that the others are not.
+        if (!detail->Active()) {
+            try {
+                detail->Open();
+            } catch (const EDataError&) {
+                // Left closed: its report names the failure when it opens it.
+            }
+            if (detail->Active()) detail->MasterRecordPositionChanged();
+        }
         if (!detail->HasState(psNoRecords) && !(detail->IsLinked() && detail->CompareKeys() != 0)) return true;
+    }
     return false;
 }
 

@@ -75,6 +75,8 @@ struct TShape {
     // 0: the small rows below; n: n middle rows under each of three main rows, three inner rows
     // under each middle row (pages of them).
     int Many = 0;
+    // The inner level's rows match no middle row.
+    bool InnerEmpty = false;
 };
 
 // Main rows R1-0..R1-3; under R1-2 no middle row, under R2-1-1 no inner row.
@@ -213,10 +215,15 @@ TEST_F(LinkedSubreports, EveryRowPrintsOnceUnderTheRowItBelongsTo) {
         {"both linked over pages", true, true, pbChild, pbChild, false, psOnePass, 3, 30},
         {"both linked over pages in groups, two passes", true, true, pbChild, pbChild, true, psTwoPass, 3, 30},
         {"the inner level linked only, over pages", false, true, pbChild, pbChild, false, psOnePass, 3, 12},
+        {"both linked, no inner row matches: no main row has rows all the way down", true, true, pbChild, pbChild,
+         false, psOnePass, 3, 0, true},
+        {"the inner level linked only, no inner row matches", false, true, pbChild, pbChild, false, psOnePass, 3, 0,
+         true},
     };
     for (const TShape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
-        const std::vector<std::vector<TLinkedRow>> rows = shape.Many ? ManyRows(shape.Many) : SmallRows();
+        std::vector<std::vector<TLinkedRow>> rows = shape.Many ? ManyRows(shape.Many) : SmallRows();
+        if (shape.InnerEmpty) rows[2] = {{99, 0, "none"}};
         TrpOwner form;
         std::vector<std::unique_ptr<TLevelRows>> levels;
         std::vector<TLevelRows*> pointers;

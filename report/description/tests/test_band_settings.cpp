@@ -16,6 +16,7 @@
 #include "ReportDescription.h"
 #include "ReportErrors.h"
 #include "ReportModelKit.h"
+#include "SubReport.h"
 #include "UIServices.h"
 
 #include <QElapsedTimer>
@@ -525,4 +526,200 @@ TEST_F(BandSettings, LongReportsPrintAllTheirRows) {
     EXPECT_EQ(memoLines.size(), 2000);
     memoLines.removeDuplicates();
     EXPECT_EQ(memoLines.size(), 2000);
+}
+
+namespace {
+
+// One level of a nested report: the behaviour of the subreport that prints it, its rows under
+// each row of the level above ("L<level>-<row>"), a subreport kept together.
+struct TLevel {
+    const char* Behavior;
+    int Rows;
+    bool KeepTogether = false;
+};
+
+// A shape of nesting: the main report of one row ("L0-0") and its levels, the main report's
+// columns and passes, a memo of that many lines ("M-<line>") in the summary band of the last
+// level, a bottom offset of the last level's detail band.
+struct TNesting {
+    const char* Name;
+    std::vector<TLevel> Levels;
+    int Columns = 1;
+    int Passes = 1;
+    int MemoLines = 0;
+    double BottomOffset = 0;
+};
+
+// The report of level k of the shape, with the levels below it in its detail band.
+QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
+    const bool last = level == shape.Levels.size();
+    const int rows = level == 0 ? 1 : shape.Levels[level - 1].Rows;
+    QJsonArray data;
+    for (int i = 0; i < rows; ++i)
+        data.append(QJsonArray{QStringLiteral("L%1-%2").arg(level).arg(i)});
+    QJsonArray components{QJsonObject{{"class", "dbText"},
+                                      {"field", "T"},
+                                      {"left", 2 * double(level)},
+                                      {"top", 0.5},
+                                      {"width", 40},
+                                      {"height", 4}}};
+    if (!last) {
+        const TLevel& inner = shape.Levels[level];
+        components.append(QJsonObject{{"class", "subReport"},
+                                      {"printBehavior", inner.Behavior},
+                                      {"keepTogether", inner.KeepTogether},
+                                      {"top", 5},
+                                      {"width", width},
+                                      {"height", 5},
+                                      {"report", NestedLevel(shape, level + 1, width - 4)}});
+    }
+    QJsonObject detail{{"kind", "detail"}, {"height", last ? 5 : 10}, {"components", components}};
+    if (last && shape.BottomOffset > 0) detail.insert(QStringLiteral("bottomOffset"), shape.BottomOffset);
+    QJsonArray bands{detail};
+    if (last && shape.MemoLines > 0) {
+        QJsonArray lines;
+        for (int i = 0; i < shape.MemoLines; ++i)
+            lines.append(QStringLiteral("M-%1").arg(i));
+        bands.append(QJsonObject{{"kind", "summary"},
+                                 {"height", 5},
+                                 {"dynamic", true},
+                                 {"components", QJsonArray{QJsonObject{{"class", "memo"},
+                                                                       {"left", 60},
+                                                                       {"top", 0.5},
+                                                                       {"width", 100},
+                                                                       {"height", 4},
+                                                                       {"stretch", true},
+                                                                       {"lines", lines}}}}});
+    }
+    return QJsonObject{
+        {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "T"}}}}, {"rows", data}}},
+        {"bands", bands}};
+}
+
+QByteArray NestedReport(const TNesting& shape) {
+    const double column = 190.0 / shape.Columns;
+    QJsonObject report = NestedLevel(shape, 0, shape.Columns > 1 ? column - 10 : 190);
+    report.insert(QStringLiteral("paper"), QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}});
+    report.insert(QStringLiteral("passes"), shape.Passes);
+    if (shape.Columns > 1)
+        report.insert(QStringLiteral("columns"), QJsonObject{{"count", shape.Columns}, {"width", column}});
+    return QJsonDocument(report).toJson(QJsonDocument::Compact);
+}
+
+// How often each text of a row or memo line printed.
+QMap<QString, int> PrintedTexts(const TOutcome& outcome) {
+    QMap<QString, int> printed;
+    static const QRegularExpression text(QStringLiteral(R"re(^  (?:text|memo) \S+ \S+ "(.*)")re"));
+    for (const QString& line : outcome.Dump.split(u'\n')) {
+        const QRegularExpressionMatch match = text.match(line);
+        if (!match.hasMatch()) continue;
+        for (const QString& piece : match.captured(1).split(QStringLiteral("\\n")))
+            if (piece.startsWith(u'L') || piece.startsWith(QLatin1String("M-"))) ++printed[piece];
+    }
+    return printed;
+}
+
+// What the shape prints: each row of a level once under each row of the level above it, the
+// memo once a run of the last level.
+QMap<QString, int> ExpectedTexts(const TNesting& shape) {
+    QMap<QString, int> expected;
+    expected[QStringLiteral("L0-0")] = 1;
+    int runs = 1;
+    for (size_t level = 0; level < shape.Levels.size(); ++level) {
+        for (int i = 0; i < shape.Levels[level].Rows; ++i)
+            expected[QStringLiteral("L%1-%2").arg(level + 1).arg(i)] = runs;
+        runs *= shape.Levels[level].Rows;
+    }
+    for (int i = 0; i < shape.MemoLines; ++i)
+        expected[QStringLiteral("M-%1").arg(i)] = runs / shape.Levels.back().Rows;
+    return expected;
+}
+
+} // namespace
+
+// Subreports inside subreports and in columns: a section in a child (one and two child rows,
+// sections of one page, of about two and of three), a section in a section, a child in a child,
+// a child in two and three columns across the column break and onto a second page, a child kept
+// together that is taller than the rest of its page in one pass and two. Every row prints once
+// where the levels above it print it; a band that can print nowhere two levels deep ends the
+// run with the engine's text.
+TEST_F(BandSettings, NestedSubreportsPrintEveryRowOnce) {
+    const std::vector<TNesting> shapes = {
+        {"child in child", {{"child", 3}, {"child", 100}}},
+        {"section of one page in a child", {{"child", 1}, {"section", 50}}},
+        {"section of 110 rows in a child", {{"child", 1}, {"section", 110}}},
+        {"section of three pages in a child", {{"child", 1}, {"section", 120}}},
+        {"two child rows, sections of 52 rows", {{"child", 2}, {"section", 52}}},
+        {"two child rows, sections of 56 rows", {{"child", 2}, {"section", 56}}},
+        {"two child rows, sections of 80 rows", {{"child", 2}, {"section", 80}}},
+        {"section in section", {{"section", 2}, {"section", 3}}},
+        {"child in two columns across the break", {{"child", 60}}, 2},
+        {"child in two columns onto a second page", {{"child", 130}}, 2},
+        {"child in three columns", {{"child", 200}}, 3},
+        {"child in a child in two columns", {{"child", 2}, {"child", 70}}, 2},
+        {"child kept together, one pass", {{"child", 40, true}}, 1, 1, 60},
+        {"child kept together, two passes", {{"child", 40, true}}, 1, 2, 60},
+    };
+    for (const TNesting& shape : shapes) {
+        const TOutcome outcome = Run(NestedReport(shape));
+        ExpectEnded(outcome, shape.Name);
+        EXPECT_TRUE(outcome.Error.isEmpty()) << shape.Name << ": " << outcome.Error.toStdString();
+        const QMap<QString, int> printed = PrintedTexts(outcome), expected = ExpectedTexts(shape);
+        QStringList wrong;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            if (printed.value(it.key()) != it.value())
+                wrong << QStringLiteral("%1 %2x").arg(it.key()).arg(printed.value(it.key()));
+        for (auto it = printed.begin(); it != printed.end(); ++it)
+            if (!expected.contains(it.key())) wrong << QStringLiteral("%1 %2x").arg(it.key()).arg(it.value());
+        EXPECT_TRUE(wrong.isEmpty()) << shape.Name << ": " << wrong.mid(0, 8).join(u' ').toStdString() << " ("
+                                     << wrong.size() << " texts wrong)";
+    }
+
+    // A detail band two levels deep that leaves itself no room on any page (one level up it
+    // ends the same way).
+    for (size_t depth : {1, 2}) {
+        TNesting shape{"a band that cannot print", {{"child", 3}, {"child", 3}}};
+        shape.Levels.resize(depth);
+        shape.BottomOffset = 300;
+        const TOutcome outcome = Run(NestedReport(shape));
+        const std::string what = std::string(shape.Name) + ", " + std::to_string(depth) + " levels deep";
+        ExpectEnded(outcome, what);
+        EXPECT_FALSE(outcome.Error.isEmpty()) << what;
+    }
+}
+
+// A subreport's run is heard while it makes its page: the application's events are processed
+// through the main report, and a cancel there (the preview's Close or Escape) stops the child's
+// page at once, not at its end.
+TEST_F(BandSettings, ACancelStopsASubreportWhileItMakesItsPage) {
+    TrpDescribedReport described(ReadReportDescription(NestedReport({"long child", {{"child", 3000}}})),
+                                 *Printers);
+    TrpReport& report = described.Report();
+    TrpBand* detail = report.GetDetailBand();
+    TrpSubReport* sub = nullptr;
+    for (int i = 0; i < detail->ObjectCount() && !sub; ++i)
+        sub = dynamic_cast<TrpSubReport*>(detail->Objects(i));
+    ASSERT_TRUE(sub && sub->Report());
+    TrpCustomEngine& child = *sub->Report()->Engine();
+    int heard = 0, recordsAtCancel = -1, recordsAfter = -1;
+    report.ProcessMessagesHook = [&] {
+        // Only while the child's engine is at a band of its page.
+        if (!child.GetCurrentBand()) return;
+        if (++heard == 20) {
+            recordsAtCancel = child.RecordCount;
+            report.Cancel();
+        } else if (recordsAtCancel >= 0) {
+            recordsAfter = std::max(recordsAfter, child.RecordCount);
+        }
+    };
+    TrpDumpDevice device;
+    device.SetPublisher(&report.Publisher());
+    try {
+        device.RequestPages();
+    } catch (const EPrintError&) {
+        // A cancelled run may end with the engine's text; it ends either way.
+    }
+    EXPECT_GE(heard, 20);
+    EXPECT_LE(recordsAfter - recordsAtCancel, 1) << "the child's page went on after the cancel";
+    EXPECT_FALSE(device.Text().contains(QLatin1String("L1-100"))) << "the run went on after the cancel";
 }

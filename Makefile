@@ -114,21 +114,27 @@ dev-test: dev-configure
 # file on its own in its build instead, see .ci/run). Only the Qt and
 # standard headers of the precompiled header (ONDA_PRECOMPILED, cmake/Onda.cmake), which every
 # file of the developer build has, may go unnamed. Qt's compiled-in resources (data, not our
-# code) are left out.
+# code) are left out, and so are the few sources whose targets wait for data that the developer
+# tool makes (tools/tool_data_waiters.sh: its own tests, the main window's, the program's main),
+# named before the check starts: the check links no tool to make that data.
 dev-check: fuzz-check-deps
 	rm -rf $(DEV_CHECK_BUILD) && mkdir -p $(DEV_CHECK_BUILD)
 	CC=clang CXX=clang++ cmake -S . -B $(DEV_CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_DEV=ON -DONDA_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
 		-DCMAKE_CXX_LINKER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
 		> $(DEV_CHECK_BUILD)/configure.log || { cat $(DEV_CHECK_BUILD)/configure.log; exit 1; }
-	objects="$$(ninja -C $(DEV_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/\.rcc/')" && \
+	waiting="$$(tools/tool_data_waiters.sh $(DEV_CHECK_BUILD))" && \
+		objects="$$(ninja -C $(DEV_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/\.rcc/' | \
+			grep -vxF "$$waiting")" && \
 		[ -n "$$objects" ] || { echo "dev-check: the developer build names no sources"; exit 1; }; \
+		[ -z "$$waiting" ] || { echo "dev-check: left out, since their targets wait for data the developer tool makes, which this check does not link (CI compiles them):"; \
+			echo "$$waiting" | sed 's/^/  /'; }; \
 		ninja -C $(DEV_CHECK_BUILD) -k 0 -j $(JOBS) $$objects | tee $(DEV_CHECK_BUILD)/check.log; \
-		if grep -q '^FAILED: [^ ]*\.o ' $(DEV_CHECK_BUILD)/check.log; then \
-			echo "dev-check: a source does not compile on its own:"; grep '^FAILED: [^ ]*\.o ' $(DEV_CHECK_BUILD)/check.log; exit 1; fi; \
+		if grep -q '^FAILED: ' $(DEV_CHECK_BUILD)/check.log; then \
+			echo "dev-check: a source does not compile on its own (or a step before it failed):"; grep '^FAILED: ' $(DEV_CHECK_BUILD)/check.log; exit 1; fi; \
 		left=$$(cd $(DEV_CHECK_BUILD) && for o in $$objects; do [ -e $$o ] || echo "  $$o"; done); \
-		[ -z "$$left" ] || { echo "dev-check: not reached (their targets wait for data the developer tool makes, which this check does not link):"; echo "$$left"; }
-	@echo "every source reached compiles on its own"
+		[ -z "$$left" ] || { echo "dev-check: not compiled, with no failure named:"; echo "$$left"; exit 1; }
+	@echo "every source checked compiles on its own"
 
 # The batches' rule, whatever the batch size: every target the program and the developer tool are
 # made of compiled by GCC, as they ship, but each as ONE batch (ONDA_UNITY_BATCH_SIZE 0), with

@@ -5,7 +5,8 @@
 # run up, each "SUBJECT:HEADER": that subject may include that header of a higher one) and
 # ORDER_STAMP (the file touched when the check passes). A source of a subject folder may include
 # the headers of its own subject and of the lower ones; each other include of a header of a
-# higher subject is listed, and the build fails.
+# higher subject, in quotes or in angle brackets, is listed, and the build fails
+# (cmake/tests/IncludeOrderCheck.cmake tests this check).
 cmake_minimum_required(VERSION 3.25)
 include(${CONFIG})
 
@@ -25,9 +26,10 @@ foreach(subject IN LISTS ORDER_SUBJECTS)
     file(GLOB names RELATIVE ${ORDER_ROOT}/${subject} ${ORDER_ROOT}/${subject}/*.h ${ORDER_ROOT}/${subject}/*.cpp)
     list(SORT names)
     foreach(name IN LISTS names)
-        file(STRINGS ${ORDER_ROOT}/${subject}/${name} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        # Both forms: a header of ours named in angle brackets is found the same way.
+        file(STRINGS ${ORDER_ROOT}/${subject}/${name} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
             get_filename_component(header "${header}" NAME)
             string(MAKE_C_IDENTIFIER "subject_of_${header}" key)
             if(NOT DEFINED ${key})

@@ -151,13 +151,16 @@ function(onda_sources library)
     target_include_directories(${library} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# onda_test(NAME SOURCES... DEPENDS libs...): one lean test binary, one CTest entry.
+# onda_test(NAME SOURCES... DEPENDS libs... [SHARDS n]): one lean test binary, one CTest entry;
+# with SHARDS, n entries (NAME_1_of_n ...) that each run a share of its tests by GoogleTest's
+# sharding (the k-th test in entry k mod n), so that a program of many long cases runs beside
+# itself and each entry ends well within the time limit.
 # Tests find their golden files through ONDA_TEST_DATA (the folder's tests/data).
 function(onda_test name)
     if(NOT ONDA_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     onda_automoc_if_needed(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main)
@@ -165,8 +168,23 @@ function(onda_test name)
     onda_warnings(${name})
     onda_test_code(${name})
     onda_test_precompiled(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    set(entries)
+    if(A_SHARDS)
+        math(EXPR last "${A_SHARDS} - 1")
+        foreach(index RANGE ${last})
+            math(EXPR number "${index} + 1")
+            set(entry ${name}_${number}_of_${A_SHARDS})
+            add_test(NAME ${entry} COMMAND ${name})
+            set_tests_properties(${entry} PROPERTIES ENVIRONMENT
+                "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
+            list(APPEND entries ${entry})
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        set(entries ${name})
+    endif()
+    set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
     # The longest tests (ONDA_TESTS_FIRST, longest first) get a COST: ctest -j starts tests in the
     # order of their costs (until a run of its own has measured them), so that these run beside
     # the many short ones rather than alone at the end.
@@ -174,7 +192,7 @@ function(onda_test name)
     if(rank GREATER -1)
         list(LENGTH ONDA_TESTS_FIRST count)
         math(EXPR cost "1000 * (${count} - ${rank})")
-        set_tests_properties(${name} PROPERTIES COST ${cost})
+        set_tests_properties(${entries} PROPERTIES COST ${cost})
     endif()
     # The tests of the model and its file readers carry the label "model": the sanitizer pass
     # builds and runs only those (target onda_model_tests, ctest -L model). The forms' models
@@ -183,7 +201,7 @@ function(onda_test name)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(folder MATCHES "^(platform|foundation|drawing|network|schematic|import|script|ui/models|report/base|report/model|report/engine|report/description)(/|$)"
        AND NOT folder MATCHES "^drawing/view")
-        set_tests_properties(${name} PROPERTIES LABELS model)
+        set_tests_properties(${entries} PROPERTIES LABELS model)
         set_property(GLOBAL APPEND PROPERTY ONDA_MODEL_TESTS ${name})
     endif()
 endfunction()

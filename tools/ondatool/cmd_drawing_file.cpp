@@ -38,7 +38,7 @@ const char* const DrawingFileUsage = "new OUT.pwd | cmd OUT.pwd LINE... | dump F
 // The resolution of printed PDF files.
 constexpr int PrintPixelsPerInch = 300;
 
-int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+int RunDrawingFile(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString verb = args.value(0);
     const auto usage = [&err] {
         err << "usage: ondatool drawing " << DrawingFileUsage << '\n';
@@ -125,7 +125,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int DrawingCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     try {
-        return Run(args, out, err);
+        return RunDrawingFile(args, out, err);
     } catch (const EOndaError& e) {
         err << "ondatool drawing: "
             << (e.Message().isEmpty() ? QStringLiteral("the file is damaged") : e.Message()) << '\n';

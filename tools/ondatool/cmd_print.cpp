@@ -57,7 +57,7 @@ public:
     int ShowModal() override { return rpModalOk; }
 };
 
-int PrintUsage(QTextStream& err) {
+int PrintCommandUsage(QTextStream& err) {
     err << "usage: ondatool print KIND FILE.qmx OUT.pdf [--dump OUT.txt] [options]; kinds and options:";
     for (const auto& [kind, entry] : Kinds())
         err << ' ' << kind << (entry.Flags.isEmpty() ? "" : " [") << entry.Flags.join(QLatin1String("] ["))
@@ -67,7 +67,7 @@ int PrintUsage(QTextStream& err) {
 }
 
 int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.size() < 3 || !Kinds().count(args[0])) return PrintUsage(err);
+    if (args.size() < 3 || !Kinds().count(args[0])) return PrintCommandUsage(err);
     TPrintRequest request;
     request.Kind = args[0];
     request.Project = args[1];
@@ -80,7 +80,7 @@ int Print(const QStringList& args, QTextStream& out, QTextStream& err) {
             request.Flags.insert(args[i]);
         } else {
             err << "print: " << request.Kind << " takes no " << args[i] << '\n';
-            return PrintUsage(err);
+            return PrintCommandUsage(err);
         }
     }
     // A dump does not depend on the fonts installed: the texts of the whole run, the forms'

@@ -180,7 +180,7 @@ int RunOnDrawing(const QString& file, const TDrawingRun& run, QTextStream& out, 
     return 0;
 }
 
-int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+int RunScript(const QStringList& args, QTextStream& out, QTextStream& err) {
     TDrawingRun onDrawing;
     QString file;
     QString expression;
@@ -369,7 +369,7 @@ int ScriptCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (verb == QLatin1String("compile"))
             code = Compile(rest, out);
         else if (verb == QLatin1String("run"))
-            code = Run(rest, out, err);
+            code = RunScript(rest, out, err);
         else if (verb == QLatin1String("dump"))
             code = Dump(rest, out);
         else if (verb == QLatin1String("form"))

@@ -86,9 +86,179 @@ protected:
     static inline TToolRun SavedRun;
 };
 
+// What a writer reads besides the fixed sample inputs: the test's own copies.
+struct TWriterInputs {
+    QString Project;
+    QString Schema;
+    QString FormData;
+};
+
+// Every command that writes a file the user names, with its arguments for a target.
+struct TWriter {
+    const char* What;
+    std::function<QStringList(const TWriterInputs&, const QString& target)> Args;
+};
+
+const std::vector<TWriter>& Writers() {
+    using TIn = TWriterInputs;
+    static const std::vector<TWriter> writers = {
+        {"calc --save",
+         [](const TIn&, const QString& t) {
+             return QStringList{"calc", House, "--save", t};
+         }},
+        {"csv",
+         [](const TIn& in, const QString& t) {
+             return QStringList{"csv", in.Project, t};
+         }},
+        {"project roundtrip",
+         [](const TIn& in, const QString& t) {
+             return QStringList{"project", "roundtrip", in.Project, t};
+         }},
+        {"emf-render",
+         [](const TIn&, const QString& t) {
+             return QStringList{"emf-render", SampleEmf, t};
+         }},
+        {"render-figures",
+         [](const TIn&, const QString& t) {
+             return QStringList{"render-figures", t};
+         }},
+        {"render-rich-text",
+         [](const TIn&, const QString& t) {
+             return QStringList{"render-rich-text", SampleRtf, t};
+         }},
+        {"rtf-rewrite",
+         [](const TIn&, const QString& t) {
+             return QStringList{"rtf-rewrite", SampleRtf, t};
+         }},
+        {"view-shot",
+         [](const TIn&, const QString& t) {
+             return QStringList{"view-shot", t};
+         }},
+        {"toolbar-shot",
+         [](const TIn&, const QString& t) {
+             return QStringList{"toolbar-shot", t};
+         }},
+        {"demo-sheet",
+         [](const TIn&, const QString& t) {
+             return QStringList{"demo-sheet", t};
+         }},
+        {"drawing new",
+         [](const TIn&, const QString& t) {
+             return QStringList{"drawing", "new", t};
+         }},
+        {"drawing print",
+         [](const TIn&, const QString& t) {
+             return QStringList{"drawing", "print", GoldenDrawing, t};
+         }},
+        {"drawing export-bmp",
+         [](const TIn&, const QString& t) {
+             return QStringList{"drawing", "export-bmp", GoldenDrawing, t};
+         }},
+        {"drawing export-wmf",
+         [](const TIn&, const QString& t) {
+             return QStringList{"drawing", "export-wmf", GoldenDrawing, t};
+         }},
+        {"dxf import",
+         [](const TIn&, const QString& t) {
+             return QStringList{"dxf", "import", SampleDxf, t};
+         }},
+        {"dxf picture",
+         [](const TIn&, const QString& t) {
+             return QStringList{"dxf", "picture", SampleDxf, t};
+         }},
+        {"dxf render",
+         [](const TIn&, const QString& t) {
+             return QStringList{"dxf", "render", SampleDxf, t};
+         }},
+        {"form --shot",
+         [](const TIn& in, const QString& t) {
+             return QStringList{"form", "Tfm_params_rxottico", "--data", in.FormData, "--shot", t};
+         }},
+        {"barcode",
+         [](const TIn&, const QString& t) {
+             return QStringList{"barcode", "EAN_13", "400638133393", t};
+         }},
+        {"barcode --pdf",
+         [](const TIn&, const QString& t) {
+             return QStringList{"barcode", "Code128", "Onda", t, "--pdf"};
+         }},
+        {"convert",
+         [](const TIn& in, const QString& t) {
+             return QStringList{"convert", in.Schema, t, "--conversion-library", ConversionLibrary};
+         }},
+        {"drawing cmd",
+         [](const TIn&, const QString& t) {
+             return QStringList{"drawing", "cmd", t, "LINE 0,0,10,10"};
+         }},
+        {"print testpoints",
+         [](const TIn& in, const QString& t) {
+             return QStringList{"print", "testpoints", in.Project, t};
+         }},
+        {"report print --pdf",
+         [](const TIn&, const QString& t) {
+             return QStringList{"report", "print", Report, "--pdf", t};
+         }},
+        {"report print --text",
+         [](const TIn&, const QString& t) {
+             return QStringList{"report", "print", TextReport, "--text", t};
+         }},
+        {"report print --report-text",
+         [](const TIn&, const QString& t) {
+             return QStringList{"report", "print", TextReport, "--report-text", t};
+         }},
+        {"script compile",
+         [](const TIn&, const QString& t) {
+             return QStringList{"script", "compile", Script, "-o", t};
+         }},
+        {"report design --save",
+         [](const TIn&, const QString& t) {
+             return QStringList{"report", "design", Definition, "--save", t};
+         }},
+        {"report design --shot",
+         [](const TIn&, const QString& t) {
+             return QStringList{"report", "design", Definition, "--shot", t};
+         }},
+    };
+    return writers;
+}
+
+// Every command that reads a file the user names, with its arguments for a source and the
+// largest file of its kind.
+struct TReader {
+    const char* What;
+    QStringList Before; // the arguments before the source
+    bool WritesOut;     // a target (out.file) follows the source
+    int64_t Limit;
+};
+
+const std::vector<TReader>& Readers() {
+    static const std::vector<TReader> readers = {
+        {"calc", {"calc"}, false, MaxNetworkDescriptionBytes},
+        {"stream-dump", {"stream-dump"}, false, MaxDumpedBytes},
+        {"project dump", {"project", "dump"}, false, TProgettoFile::MaxFileBytes},
+        {"project calc", {"project", "calc"}, false, TProgettoFile::MaxFileBytes},
+        {"lib dump", {"lib", "dump"}, false, TLibreria::MaxFileBytes},
+        {"emf-dump", {"emf-dump"}, false, TMetafile::MaxBytes},
+        {"dxf dump", {"dxf", "dump"}, false, TDxfText::MaxFileBytes},
+        {"dxf import", {"dxf", "import"}, true, TDxfText::MaxFileBytes},
+        {"dxf picture", {"dxf", "picture"}, true, TDxfText::MaxFileBytes},
+        {"dxf render", {"dxf", "render"}, true, TDxfText::MaxFileBytes},
+        {"drawing dump", {"drawing", "dump"}, false, TPCDrawing::MaxFileBytes},
+        {"form --data", {"form", "Tfm_params_rxottico", "--data"}, false, MaxFormDataBytes},
+    };
+    return readers;
+}
+
+// One writer (the parameter: its place in Writers()) against every target that must be refused.
+class WriterRefusalTest : public RefusalTest, public ::testing::WithParamInterface<size_t> {};
+
+// One reader (its place in Readers()) against every source that must be refused.
+class ReaderRefusalTest : public RefusalTest, public ::testing::WithParamInterface<size_t> {};
+
 } // namespace
 
-TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndLeavesItAlone) {
+TEST_P(WriterRefusalTest, RefusesATargetThatIsNoRegularFileOrIsReadOnlyAndLeavesItAlone) {
+    const TWriter& writer = Writers().at(GetParam());
     const QString fifo = Path("fifo.out");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QString folder = Path("folder.out");
@@ -122,157 +292,20 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
         return QDir(QStringLiteral("/dev")).entryList({"null*", "full*"}, QDir::AllEntries | QDir::System);
     };
     const QStringList devBefore = devEntries();
-    const QString formData = Path("rx.json");
-    Write(formData, R"({"Cso": 60})");
-    // Names without an extension, to which csv would add ".csv".
-    const QString bareFifo = Path("pipe");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0644), 0);
-    const QString bareFolder = Path("exports");
-    ASSERT_TRUE(QDir().mkdir(bareFolder));
+    const TWriterInputs inputs{Project, OwnSchema, Path("rx.json")};
+    Write(inputs.FormData, R"({"Cso": 60})");
     const QStringList before = Entries();
     const QByteArray projectBytes = Bytes(Project);
 
-    const struct {
-        const char* What;
-        std::function<QStringList(const QString&)> Args;
-    } writers[] = {
-        {"calc --save",
-         [&](const QString& t) {
-             return QStringList{"calc", House, "--save", t};
-         }},
-        {"csv",
-         [&](const QString& t) {
-             return QStringList{"csv", Project, t};
-         }},
-        {"project roundtrip",
-         [&](const QString& t) {
-             return QStringList{"project", "roundtrip", Project, t};
-         }},
-        {"emf-render",
-         [&](const QString& t) {
-             return QStringList{"emf-render", SampleEmf, t};
-         }},
-        {"render-figures",
-         [&](const QString& t) {
-             return QStringList{"render-figures", t};
-         }},
-        {"render-rich-text",
-         [&](const QString& t) {
-             return QStringList{"render-rich-text", SampleRtf, t};
-         }},
-        {"rtf-rewrite",
-         [&](const QString& t) {
-             return QStringList{"rtf-rewrite", SampleRtf, t};
-         }},
-        {"view-shot",
-         [&](const QString& t) {
-             return QStringList{"view-shot", t};
-         }},
-        {"toolbar-shot",
-         [&](const QString& t) {
-             return QStringList{"toolbar-shot", t};
-         }},
-        {"demo-sheet",
-         [&](const QString& t) {
-             return QStringList{"demo-sheet", t};
-         }},
-        {"drawing new",
-         [&](const QString& t) {
-             return QStringList{"drawing", "new", t};
-         }},
-        {"drawing print",
-         [&](const QString& t) {
-             return QStringList{"drawing", "print", GoldenDrawing, t};
-         }},
-        {"drawing export-bmp",
-         [&](const QString& t) {
-             return QStringList{"drawing", "export-bmp", GoldenDrawing, t};
-         }},
-        {"drawing export-wmf",
-         [&](const QString& t) {
-             return QStringList{"drawing", "export-wmf", GoldenDrawing, t};
-         }},
-        {"dxf import",
-         [&](const QString& t) {
-             return QStringList{"dxf", "import", SampleDxf, t};
-         }},
-        {"dxf picture",
-         [&](const QString& t) {
-             return QStringList{"dxf", "picture", SampleDxf, t};
-         }},
-        {"dxf render",
-         [&](const QString& t) {
-             return QStringList{"dxf", "render", SampleDxf, t};
-         }},
-        {"form --shot",
-         [&](const QString& t) {
-             return QStringList{"form", "Tfm_params_rxottico", "--data", formData, "--shot", t};
-         }},
-        {"barcode",
-         [&](const QString& t) {
-             return QStringList{"barcode", "EAN_13", "400638133393", t};
-         }},
-        {"barcode --pdf",
-         [&](const QString& t) {
-             return QStringList{"barcode", "Code128", "Onda", t, "--pdf"};
-         }},
-        {"convert",
-         [&](const QString& t) {
-             return QStringList{"convert", OwnSchema, t, "--conversion-library", ConversionLibrary};
-         }},
-        {"drawing cmd",
-         [&](const QString& t) {
-             return QStringList{"drawing", "cmd", t, "LINE 0,0,10,10"};
-         }},
-        {"print testpoints",
-         [&](const QString& t) {
-             return QStringList{"print", "testpoints", Project, t};
-         }},
-        {"report print --pdf",
-         [&](const QString& t) {
-             return QStringList{"report", "print", Report, "--pdf", t};
-         }},
-        {"report print --text",
-         [&](const QString& t) {
-             return QStringList{"report", "print", TextReport, "--text", t};
-         }},
-        {"report print --report-text",
-         [&](const QString& t) {
-             return QStringList{"report", "print", TextReport, "--report-text", t};
-         }},
-        {"script compile",
-         [&](const QString& t) {
-             return QStringList{"script", "compile", Script, "-o", t};
-         }},
-        {"report design --save",
-         [&](const QString& t) {
-             return QStringList{"report", "design", Definition, "--save", t};
-         }},
-        {"report design --shot",
-         [&](const QString& t) {
-             return QStringList{"report", "design", Definition, "--shot", t};
-         }},
-    };
-    for (const auto& writer : writers)
-        for (const TTarget& target : targets) {
-            SCOPED_TRACE(std::string(writer.What) + " " + Text(target.Path));
-            const TToolRun run = Tool(writer.Args(target.Path));
-            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-            EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
-            // (The offscreen platform's notices of what it cannot do are not ours.)
-            QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            lines.removeIf(
-                [](const QString& line) { return line.startsWith("This plugin does not support"); });
-            EXPECT_EQ(lines.size(), 1) << "one line naming the cause: " << Text(run.Err);
-        }
-    // Such a name that stands for a FIFO or a folder is refused as it stands, not written
-    // beside it under another name.
-    for (const auto& [bare, kind] :
-         {std::pair{bareFifo, "a FIFO (named pipe)"}, std::pair{bareFolder, "a folder"}}) {
-        SCOPED_TRACE(Text(bare));
-        const TToolRun run = Tool({"csv", Project, bare});
+    for (const TTarget& target : targets) {
+        SCOPED_TRACE(Text(target.Path));
+        const TToolRun run = Tool(writer.Args(inputs, target.Path));
         EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-        EXPECT_TRUE(run.Err.contains("'" + bare + "' is " + kind + ", not a regular file")) << Text(run.Err);
+        EXPECT_TRUE(run.Err.contains("'" + target.Path + "' " + target.Reason)) << Text(run.Err);
+        // (The offscreen platform's notices of what it cannot do are not ours.)
+        QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith("This plugin does not support"); });
+        EXPECT_EQ(lines.size(), 1) << "one line naming the cause: " << Text(run.Err);
     }
     // Nothing replaced, nothing left beside them.
     EXPECT_EQ(Entries(), before);
@@ -288,16 +321,43 @@ TEST_F(RefusalTest, EveryWriterRefusesATargetThatIsNoRegularFileOrIsReadOnlyAndL
         EXPECT_TRUE(S_ISCHR(ModeOf(d))) << Text(d);
     EXPECT_EQ(devEntries(), devBefore) << "nothing left beside the devices";
     EXPECT_EQ(Bytes(Project), projectBytes);
+}
 
-    // A file that may be written keeps its permission bits when it is replaced.
+INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterRefusalTest, ::testing::Range<size_t>(0, Writers().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return CaseName(info.param, Writers().at(info.param).What);
+                         });
+
+// A name without an extension, to which csv would add ".csv", that stands for a FIFO or a folder
+// is refused as it stands, not written beside it under another name.
+TEST_F(RefusalTest, ANameWithoutExtensionThatIsAFifoOrAFolderIsRefusedAsItStands) {
+    const QString bareFifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0644), 0);
+    const QString bareFolder = Path("exports");
+    ASSERT_TRUE(QDir().mkdir(bareFolder));
+    const QStringList before = Entries();
+    for (const auto& [bare, kind] :
+         {std::pair{bareFifo, "a FIFO (named pipe)"}, std::pair{bareFolder, "a folder"}}) {
+        SCOPED_TRACE(Text(bare));
+        const TToolRun run = Tool({"csv", Project, bare});
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("'" + bare + "' is " + kind + ", not a regular file")) << Text(run.Err);
+    }
+    EXPECT_EQ(Entries(), before);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(bareFifo)));
+    EXPECT_TRUE(S_ISDIR(ModeOf(bareFolder)));
+}
+
+TEST_F(RefusalTest, AFileThatMayBeWrittenKeepsItsPermissionBitsWhenReplaced) {
     const QString shared = Path("shared.csv");
     Write(shared, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0604), 0);
     EXPECT_EQ(Tool({"csv", Project, shared}).ExitCode, 0);
     EXPECT_EQ(ModeOf(shared) & 07777, mode_t(0604));
     EXPECT_TRUE(Bytes(shared).startsWith("\"")) << "the export took its place";
+}
 
-    // A folder that does not exist is said to be missing, not read-only.
+TEST_F(RefusalTest, AFolderThatDoesNotExistIsSaidToBeMissingNotReadOnly) {
     const TToolRun nowhere = Tool({"calc", House, "--save", Path("none/house.qmx")});
     EXPECT_EQ(nowhere.ExitCode, 1);
     EXPECT_TRUE(nowhere.Err.contains("there is no folder '" + Path("none") + "'")) << Text(nowhere.Err);
@@ -344,68 +404,49 @@ TEST_F(RefusalTest, LibraryBuildRefusesALibraryFileThatIsNoRegularFileOrIsReadOn
         }
 }
 
-TEST_F(RefusalTest, EveryReaderRefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
+TEST_P(ReaderRefusalTest, RefusesAFifoADeviceOrAFileLargerThanAnyOfItsKindBeforeReadingIt) {
+    const TReader& reader = Readers().at(GetParam());
     const QString fifo = Path("fifo.in");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QString out = Path("out.file");
-    const auto then = [](const QStringList& before, const QStringList& after = {}) {
-        return [=](const QString& source) { return before + QStringList{source} + after; };
-    };
+    // A sparse file one byte larger than the limit: nothing of it is on the disk.
+    const QString large = Path(QStringLiteral("large-%1").arg(reader.Limit));
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(reader.Limit + 1));
+    file.close();
+    // The limit in words, as the refusal names it.
+    const QString limit = reader.Limit % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(reader.Limit >> 20)
+                                                        : QStringLiteral("%1 bytes").arg(reader.Limit);
     const struct {
-        const char* What;
-        std::function<QStringList(const QString&)> Command;
-        int64_t Limit;
-    } readers[] = {
-        {"calc", then({"calc"}), MaxNetworkDescriptionBytes},
-        {"stream-dump", then({"stream-dump"}), MaxDumpedBytes},
-        {"project dump", then({"project", "dump"}), TProgettoFile::MaxFileBytes},
-        {"project calc", then({"project", "calc"}), TProgettoFile::MaxFileBytes},
-        {"lib dump", then({"lib", "dump"}), TLibreria::MaxFileBytes},
-        {"emf-dump", then({"emf-dump"}), TMetafile::MaxBytes},
-        {"dxf dump", then({"dxf", "dump"}), TDxfText::MaxFileBytes},
-        {"dxf import", then({"dxf", "import"}, {out}), TDxfText::MaxFileBytes},
-        {"dxf picture", then({"dxf", "picture"}, {out}), TDxfText::MaxFileBytes},
-        {"dxf render", then({"dxf", "render"}, {out}), TDxfText::MaxFileBytes},
-        {"drawing dump", then({"drawing", "dump"}), TPCDrawing::MaxFileBytes},
-        {"form --data", then({"form", "Tfm_params_rxottico", "--data"}), MaxFormDataBytes},
+        QString Source;
+        QString Reason;
+    } sources[] = {
+        {fifo, "'" + fifo + "' is a FIFO (named pipe), not a regular file (only a regular file of at most " +
+                   limit + " is read"},
+        // Endless: read without a limit it would fill the memory.
+        {QStringLiteral("/dev/zero"),
+         "'/dev/zero' is a device, not a regular file (only a regular file of at most " + limit + " is read"},
+        {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
+                    .arg(large)
+                    .arg(reader.Limit + 1)
+                    .arg(reader.Limit)},
     };
-    for (const auto& reader : readers) {
-        SCOPED_TRACE(reader.What);
-        // A sparse file one byte larger than the limit: nothing of it is on the disk.
-        const QString large = Path(QStringLiteral("large-%1").arg(reader.Limit));
-        QFile file(large);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(reader.Limit + 1));
-        file.close();
-        // The limit in words, as the refusal names it.
-        const QString limit = reader.Limit % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(reader.Limit >> 20)
-                                                            : QStringLiteral("%1 bytes").arg(reader.Limit);
-        const struct {
-            QString Source;
-            QString Reason;
-        } sources[] = {
-            {fifo, "'" + fifo +
-                       "' is a FIFO (named pipe), not a regular file (only a regular file of at most " +
-                       limit + " is read"},
-            // Endless: read without a limit it would fill the memory.
-            {QStringLiteral("/dev/zero"),
-             "'/dev/zero' is a device, not a regular file (only a regular file of "
-             "at most " +
-                 limit + " is read"},
-            {large, QStringLiteral("'%1' has %2 bytes, more than the %3 a file of its kind may have")
-                        .arg(large)
-                        .arg(reader.Limit + 1)
-                        .arg(reader.Limit)},
-        };
-        for (const auto& source : sources) {
-            const TToolRun run = Tool(reader.Command(source.Source));
-            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-            EXPECT_TRUE(run.Err.contains(source.Reason)) << Text(run.Err);
-        }
-        EXPECT_FALSE(QFile::exists(out)) << "nothing written";
-        QFile::remove(large);
+    for (const auto& source : sources) {
+        SCOPED_TRACE(Text(source.Source));
+        QStringList args = reader.Before + QStringList{source.Source};
+        if (reader.WritesOut) args.append(out);
+        const TToolRun run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains(source.Reason)) << Text(run.Err);
     }
+    EXPECT_FALSE(QFile::exists(out)) << "nothing written";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, ReaderRefusalTest, ::testing::Range<size_t>(0, Readers().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return CaseName(info.param, Readers().at(info.param).What);
+                         });
 
 TEST_F(RefusalTest, ANameThatIsNoValidUtf8IsRefusedForReadingAndWriting) {
     // The raw bytes can only be given through a shell: Qt would encode them.

@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -477,9 +478,13 @@ protected:
         QString Project;
         QString FormData;
         std::map<int, QString> Healthy;
+        std::optional<bool> CanMount; // a small file system can be mounted, once asked
     };
     static inline TShared* Shared = nullptr;
 };
+
+// One case of Writers() (the parameter: its place there).
+class WriterCaseTest : public WriterTest, public ::testing::WithParamInterface<size_t> {};
 
 } // namespace
 
@@ -504,40 +509,41 @@ TEST_F(WriterTest, EveryCommandOfTheToolIsAWriterWithItsCasesOrWritesNoFileAUser
         EXPECT_EQ(keys.count(key), 1u) << "'ondatool " << Text(key) << "' is no longer in the tool's help";
 }
 
-TEST_F(WriterTest, EveryWriterOnAFullDiskLeavesItsFilesByteForByteAndNamesTheFileAndTheCause) {
-    int number = 0;
-    for (const TWriterCase& c : Writers()) {
-        SCOPED_TRACE(Text(c.Key + u' ' + c.What));
-        // On a healthy disk the command writes its files.
-        const QString healthy = Healthy(++number, c);
-        ASSERT_FALSE(healthy.isEmpty());
-        const TPlace place = PlaceFor(QStringLiteral("case-%1").arg(number));
-        ASSERT_NO_FATAL_FAILURE(CopyFolder(healthy, place.Folder));
-        // The files it replaces: what it wrote, where it reads them again; else stand-ins that
-        // it would not write itself.
-        std::map<QString, QByteArray> old;
-        for (const QString& target : c.Targets) {
-            if (!c.ReadsItsTargets) {
-                QFile file(place.In(target));
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                file.write("the old " + target.toUtf8());
-            }
-            old[target] = Bytes(place.In(target));
+TEST_P(WriterCaseTest, OnAFullDiskLeavesItsFilesByteForByteAndNamesTheFileAndTheCause) {
+    const int number = int(GetParam()) + 1;
+    const TWriterCase& c = Writers().at(GetParam());
+    SCOPED_TRACE(Text(c.Key + u' ' + c.What));
+    // On a healthy disk the command writes its files.
+    const QString healthy = Healthy(number, c);
+    ASSERT_FALSE(healthy.isEmpty());
+    const TPlace place = PlaceFor(QStringLiteral("case-%1").arg(number));
+    ASSERT_NO_FATAL_FAILURE(CopyFolder(healthy, place.Folder));
+    // The files it replaces: what it wrote, where it reads them again; else stand-ins that
+    // it would not write itself.
+    std::map<QString, QByteArray> old;
+    for (const QString& target : c.Targets) {
+        if (!c.ReadsItsTargets) {
+            QFile file(place.In(target));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("the old " + target.toUtf8());
         }
-        const QStringList before = Entries(place.Folder);
-        for (const QString& fault : {QStringLiteral("last-write"), QStringLiteral("fsync")}) {
-            SCOPED_TRACE(Text(fault));
-            const TToolRun run = Run(c, place, fault);
-            EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
-            EXPECT_TRUE(run.Err.contains("'" + place.In(c.Targets.first()) + "': " + Full)) << Text(run.Err);
-            for (const QString& target : c.Targets)
-                EXPECT_EQ(Bytes(place.In(target)), old[target]) << Text(target);
-            EXPECT_EQ(Entries(place.Folder), before) << "nothing written beside the files";
-        }
+        old[target] = Bytes(place.In(target));
+    }
+    const QStringList before = Entries(place.Folder);
+    for (const QString& fault : {QStringLiteral("last-write"), QStringLiteral("fsync")}) {
+        SCOPED_TRACE(Text(fault));
+        const TToolRun run = Run(c, place, fault);
+        EXPECT_EQ(run.ExitCode, 1) << Text(run.Out);
+        EXPECT_TRUE(run.Err.contains("'" + place.In(c.Targets.first()) + "': " + Full)) << Text(run.Err);
+        for (const QString& target : c.Targets)
+            EXPECT_EQ(Bytes(place.In(target)), old[target]) << Text(target);
+        EXPECT_EQ(Entries(place.Folder), before) << "nothing written beside the files";
     }
 }
 
-TEST_F(WriterTest, EveryWriterOnARealFullFileSystemLeavesItsFilesByteForByte) {
+TEST_P(WriterCaseTest, OnARealFullFileSystemLeavesItsFilesByteForByte) {
+    const int number = int(GetParam()) + 1;
+    const TWriterCase& c = Writers().at(GetParam());
     // Each case in a mount namespace of its own (a user namespace where the system offers one,
     // or the super-user's rights) over a small file system filled to the last block, holding
     // the old files.
@@ -548,72 +554,75 @@ TEST_F(WriterTest, EveryWriterOnARealFullFileSystemLeavesItsFilesByteForByte) {
     const auto mountArgs = [&](const QString& script) {
         return QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script};
     };
-    {
+    if (!Shared->CanMount) {
         QProcess probe;
         probe.start(unshare, mountArgs("mount -t tmpfs -o size=64k tmpfs '" + probeDisk + "'"));
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
-            probe.exitCode() != 0)
-            GTEST_SKIP() << "no file system can be mounted here";
+        Shared->CanMount = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+                           probe.exitCode() == 0;
     }
-    int number = 0;
-    for (const TWriterCase& c : Writers()) {
-        SCOPED_TRACE(Text(c.Key + u' ' + c.What));
-        // The old files, made on a healthy disk, kept aside.
-        const QString healthyFolder = Healthy(++number, c);
-        ASSERT_FALSE(healthyFolder.isEmpty());
-        const TPlace healthy = PlaceFor(QStringLiteral("healthy-%1").arg(number));
-        const TPlace place = PlaceFor(QStringLiteral("full-%1").arg(number));
-        const QString results = Shared->Dir.filePath(QStringLiteral("results-%1").arg(number));
-        ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/after")));
-        // Room for the old files, then filled.
-        qint64 room = 512 * 1024;
-        for (const QString& name : Entries(healthy.Folder))
-            room += QFileInfo(healthy.In(name)).isFile() ? QFileInfo(healthy.In(name)).size() + 4096 : 4096;
-        QString environment;
-        std::vector<std::pair<QString, QString>> variables = {
-            {"ONDASCHEMA_DATA", DataDir}, {"QT_QPA_PLATFORM", "offscreen"}, {"LC_ALL", "C"}};
-        if (c.Environment)
-            for (const auto& variable : c.Environment(place))
-                variables.push_back(variable);
-        for (const auto& [name, value] : variables)
-            environment += u'\'' + name + u'=' + value + QStringLiteral("' ");
-        // In the namespace: the small file system over the case's folder, the old files copied in,
-        // the rest filled; the tool run; then what is left copied out with the tool's outputs.
-        const QString script =
-            QStringLiteral("disk=\"$1\"; old=\"$2\"; tool=\"$3\"; out=\"$4\"; shift 4; set -e; "
-                           "mount -t tmpfs -o size=%1k tmpfs \"$disk\"; cp -a \"$old\"/. \"$disk\"/; "
-                           "dd if=/dev/zero of=\"$disk\"/fill bs=4k 2>/dev/null || true; "
-                           "dd if=/dev/zero of=\"$disk\"/fill2 bs=512 2>/dev/null || true; set +e; env %2"
-                           "\"$tool\" \"$@\" >\"$out\"/out 2>\"$out\"/err; echo $? >\"$out\"/code; "
-                           "rm -f \"$disk\"/fill \"$disk\"/fill2; cp -a \"$disk\"/. \"$out\"/after/")
-                .arg(room / 1024)
-                .arg(environment);
-        const QStringList args = QStringList{QStringLiteral("-rm"),
-                                             QStringLiteral("sh"),
-                                             QStringLiteral("-c"),
-                                             script,
-                                             QStringLiteral("sh"),
-                                             place.Folder,
-                                             healthy.Folder,
-                                             QStringLiteral(ONDATOOL_PATH),
-                                             results} +
-                                 c.Args(place);
-        QProcess run;
-        run.start(unshare, args);
-        ASSERT_TRUE(run.waitForFinished(120000));
-        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-        const QString err = QString::fromUtf8(Bytes(results + QStringLiteral("/err")));
-        EXPECT_EQ(Bytes(results + QStringLiteral("/code")).trimmed(), QByteArray("1"))
-            << Text(QString::fromUtf8(Bytes(results + QStringLiteral("/out"))));
-        EXPECT_TRUE(err.contains("': " + Full)) << Text(err);
-        EXPECT_TRUE(err.contains(place.In(c.Targets.first()))) << Text(err);
-        // The old files byte for byte, and nothing else.
-        EXPECT_EQ(Entries(results + QStringLiteral("/after")), Entries(healthy.Folder));
-        for (const QString& target : c.Targets)
-            EXPECT_EQ(Bytes(results + QStringLiteral("/after/") + target), Bytes(healthy.In(target)))
-                << Text(target);
-    }
+    if (!*Shared->CanMount) GTEST_SKIP() << "no file system can be mounted here";
+    SCOPED_TRACE(Text(c.Key + u' ' + c.What));
+    // The old files, made on a healthy disk, kept aside.
+    const QString healthyFolder = Healthy(number, c);
+    ASSERT_FALSE(healthyFolder.isEmpty());
+    const TPlace healthy = PlaceFor(QStringLiteral("healthy-%1").arg(number));
+    const TPlace place = PlaceFor(QStringLiteral("full-%1").arg(number));
+    const QString results = Shared->Dir.filePath(QStringLiteral("results-%1").arg(number));
+    ASSERT_TRUE(QDir().mkpath(results + QStringLiteral("/after")));
+    // Room for the old files, then filled.
+    qint64 room = 512 * 1024;
+    for (const QString& name : Entries(healthy.Folder))
+        room += QFileInfo(healthy.In(name)).isFile() ? QFileInfo(healthy.In(name)).size() + 4096 : 4096;
+    QString environment;
+    std::vector<std::pair<QString, QString>> variables = {
+        {"ONDASCHEMA_DATA", DataDir}, {"QT_QPA_PLATFORM", "offscreen"}, {"LC_ALL", "C"}};
+    if (c.Environment)
+        for (const auto& variable : c.Environment(place))
+            variables.push_back(variable);
+    for (const auto& [name, value] : variables)
+        environment += u'\'' + name + u'=' + value + QStringLiteral("' ");
+    // In the namespace: the small file system over the case's folder, the old files copied in,
+    // the rest filled; the tool run; then what is left copied out with the tool's outputs.
+    const QString script =
+        QStringLiteral("disk=\"$1\"; old=\"$2\"; tool=\"$3\"; out=\"$4\"; shift 4; set -e; "
+                       "mount -t tmpfs -o size=%1k tmpfs \"$disk\"; cp -a \"$old\"/. \"$disk\"/; "
+                       "dd if=/dev/zero of=\"$disk\"/fill bs=4k 2>/dev/null || true; "
+                       "dd if=/dev/zero of=\"$disk\"/fill2 bs=512 2>/dev/null || true; set +e; env %2"
+                       "\"$tool\" \"$@\" >\"$out\"/out 2>\"$out\"/err; echo $? >\"$out\"/code; "
+                       "rm -f \"$disk\"/fill \"$disk\"/fill2; cp -a \"$disk\"/. \"$out\"/after/")
+            .arg(room / 1024)
+            .arg(environment);
+    const QStringList args = QStringList{QStringLiteral("-rm"),
+                                         QStringLiteral("sh"),
+                                         QStringLiteral("-c"),
+                                         script,
+                                         QStringLiteral("sh"),
+                                         place.Folder,
+                                         healthy.Folder,
+                                         QStringLiteral(ONDATOOL_PATH),
+                                         results} +
+                             c.Args(place);
+    QProcess run;
+    run.start(unshare, args);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString err = QString::fromUtf8(Bytes(results + QStringLiteral("/err")));
+    EXPECT_EQ(Bytes(results + QStringLiteral("/code")).trimmed(), QByteArray("1"))
+        << Text(QString::fromUtf8(Bytes(results + QStringLiteral("/out"))));
+    EXPECT_TRUE(err.contains("': " + Full)) << Text(err);
+    EXPECT_TRUE(err.contains(place.In(c.Targets.first()))) << Text(err);
+    // The old files byte for byte, and nothing else.
+    EXPECT_EQ(Entries(results + QStringLiteral("/after")), Entries(healthy.Folder));
+    for (const QString& target : c.Targets)
+        EXPECT_EQ(Bytes(results + QStringLiteral("/after/") + target), Bytes(healthy.In(target)))
+            << Text(target);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterCaseTest, ::testing::Range<size_t>(0, Writers().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const TWriterCase& c = Writers().at(info.param);
+                             return CaseName(info.param, Text(c.Key + u' ' + c.What));
+                         });
 
 TEST_F(WriterTest, TheUpdateCheckTakesItsNoteFolderAwayWhenItEnds) {
     const QString temporary = Shared->Dir.filePath(QStringLiteral("tmp"));

@@ -1,0 +1,2 @@
+// Against the order, in angle brackets.
+#include <Higher.h>

@@ -1,0 +1,2 @@
+// Against the order, in quotes.
+#include "Higher.h"

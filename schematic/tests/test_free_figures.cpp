@@ -936,14 +936,17 @@ TEST_F(FreeFiguresTest, AProjectFileKeepsEveryFreeFigureAsItWas) {
 
 // A sheet's load gives its background block to the background command, which sends it to the
 // back, before a frozen sheet freezes; the stored stacking order then puts every figure where it
-// stood. Read again, the frozen sheet's background figures are background figures, the one that
-// stood above the others on top again.
+// stood. Read again, the frozen sheet's background figures are background figures (the one whose
+// record carries no background flag too), the one that stood above the others on top again.
 TEST_F(FreeFiguresTest, AFrozenSheetLoadsItsBackgroundInItsStackingOrder) {
     auto source = std::make_unique<TProgettoFile>(&Catalogue.Catalogue, nullptr, &PictureHost);
     Sheet = &source->AddSheet(source->AddSheetGroup(source->Groups()));
     ShowLayers(Cad());
     const std::vector<TFigure*> figures = OneOfEach();
-    Cad().SetFiguresAsBackground({figures[3], figures[1]}, false);
+    Cad().SetFiguresAsBackground({figures[3]}, false);
+    // On the background layer without the stored flag, as an older file's background block holds
+    // it: the load makes it a background figure.
+    figures[1]->Layer = Cad().LayerAt(slSfondo);
     Cad().MoveFigureTo(*figures[3], Cad().FigureCount() - 1);
     Sheet->SetFrozen(true, false);
     const auto describe = [](TJCad& cad) {
@@ -955,6 +958,7 @@ TEST_F(FreeFiguresTest, AFrozenSheetLoadsItsBackgroundInItsStackingOrder) {
     TMemoryStream file;
     source->WriteRecord(file);
     file.SetPosition(0);
+    dynamic_cast<TSheetFreeFigure&>(*figures[1]).MakeBackground(); // as the load reads it
 
     const std::unique_ptr<TProgettoFile> opened = TProgettoFile::LoadFromStream(
         {.Libraries = &Catalogue.Catalogue, .Host = &PictureHost}, QStringLiteral("qmx"), file);

@@ -60,15 +60,16 @@ bool HasKeptText(const QString& text) {
     });
 }
 
+bool IsVisibleText(const QTextCharFormat& format, const QString& text) {
+    return !format.hasProperty(RichProp::ObjectGroup) && !format.boolProperty(RichProp::Hidden) && HasKeptText(text);
+}
+
 QTextCharFormat ListNumberFormat(const QTextBlock& block) {
     QTextCharFormat format;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QTextCharFormat f = fragment.charFormat();
-        if (f.hasProperty(RichProp::ObjectGroup) || f.boolProperty(RichProp::Hidden) ||
-            !HasKeptText(fragment.text()))
-            continue;
-        format = f;
+        if (!IsVisibleText(fragment.charFormat(), fragment.text())) continue;
+        format = fragment.charFormat();
         break;
     }
     const QTextBlockFormat bf = block.blockFormat();

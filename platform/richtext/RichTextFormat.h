@@ -126,6 +126,10 @@ void SetRichFont(QTextCharFormat& format, const QString& name, int charset, int 
 // characters (a tab and a line break are kept).
 bool HasKeptText(const QString& text);
 
+// Whether a run of text is one a list item's number takes its format from: it shows something
+// RTF keeps, and is neither hidden nor an object.
+bool IsVisibleText(const QTextCharFormat& format, const QString& text);
+
 // The format a list item's number is shown and written in: that of the item's first visible
 // text (hidden text, objects and text RTF keeps nothing of are passed over; an item without
 // any has the document's default format), in the number's own font when it has one.

@@ -1089,6 +1089,13 @@ private:
                 format.setProperty(RichProp::ListFontName, FListFont->Name);
                 format.setProperty(RichProp::ListFontCharset, FListFont->Charset);
                 format.setProperty(RichProp::ListFontPitch, FListFont->Pitch);
+            } else if (const auto text = std::find_if(FParagraph.Runs.begin(), FParagraph.Runs.end(),
+                                                      [](const TRun& run) { return IsVisibleText(run.Format, run.Text); });
+                       text != FParagraph.Runs.end() && IsSymbolFont(text->Format)) {
+                // A number without a font of its own shows in its text's: in the Symbol font, its
+                // b7 is the bullet, as in a number that names the font.
+                QString number = format.stringProperty(RichProp::ListText);
+                format.setProperty(RichProp::ListText, number.replace(QChar(0x00B7), QChar(0x2022)));
             }
         }
         FListFont.reset();

@@ -360,6 +360,9 @@ TEST(Rtf, ARewriteWritesTheSameAgain) {
         // A list item's number in another font than its text, which is in a symbol font.
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}"
         "\\pard\\fi-360\\li720{\\pntext\\f0 \\'b7\\tab}\\f1 abc\\par}",
+        // ... and in no font of its own (the font it names is not in the table).
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f1\\fnil\\fcharset2 Symbol;}}"
+        "\\pard\\fi-360\\li720{\\pntext\\f0 \\'b7\\tab}\\f1 abc\\par}",
         // Font names of 8-bit characters in fonts of other character sets than the default's,
         // before and after the default font in the table.
         "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0 Caf\\'e9;}{\\f1\\fcharset161 Tahoma;}}\\pard\\f0 one\\par}",

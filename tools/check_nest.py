@@ -13,8 +13,9 @@ case fails when it does not end within the limit, ends with an error, loses a ta
 line, or prints one more often than expected.
 
 --columns checks every case again with its main report in 2, 3 and 5 columns (the description's
-"columns": {"count", "width"}, the width of the paper between its margins shared out), written
-under --keep DIR (a temporary folder unless given).
+"columns": {"count", "width"}, the width of the paper between its margins shared out), every
+component, also inside its subreports, fitted into the column (no wider than it, not reaching past
+its right edge), written under --keep DIR (a temporary folder unless given).
 
 Lost rows of a linked middle level where only the first row of that level printed under each of
 its master rows (and no row printed twice) are named apart as "middle level first row only"; the
@@ -117,13 +118,30 @@ def check(tool, path, tags, description, timeout):
     return "; ".join(parts)
 
 
+def fit_to_column(bands, width):
+    """Fits every component of the bands, and of the reports of their subreports, into a column of
+    the given width: a component wider than the column is made as wide as it, and one that would
+    reach past its right edge is moved left until it ends there."""
+    for band in bands:
+        for component in band.get("components", []):
+            left = component.get("left", 0)
+            wide = min(component.get("width", width), width)
+            component["width"] = wide
+            component["left"] = max(0, min(left, round(width - wide, 1)))
+            inner = component.get("report")
+            if isinstance(inner, dict):
+                fit_to_column(inner.get("bands", []), width)
+
+
 def in_columns(source, count, target):
     with open(source) as f:
         report = json.load(f)
     paper = report.get("paper", {})
     margins = paper.get("margins", 0)
     printable = paper.get("width", 210) - 2 * (margins if isinstance(margins, (int, float)) else 10)
-    report["columns"] = {"count": count, "width": round(printable / count, 1)}
+    width = round(printable / count, 1)
+    report["columns"] = {"count": count, "width": width}
+    fit_to_column(report.get("bands", []), width)
     with open(target, "w") as f:
         json.dump(report, f)
 

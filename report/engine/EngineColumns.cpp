@@ -113,7 +113,10 @@ void TrpEngine::ResumeInColumn() {
 void TrpEngine::EndColumn() {
     TrpCustomReport* report = Report();
     FColumnComplete = true;
-    bool pageBreak = DetailPrintedNothing();
+    // A band above the columns (the title) that runs out of room has no column to end: its
+    // page ends, and the next one goes on with it.
+    const bool aboveColumns = CurrentColumn == 0;
+    bool pageBreak = DetailPrintedNothing() || aboveColumns;
     if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(FCurrentBand); header && header->Group()) {
         const TrpGroup* group = header->Group();
         pageBreak = pageBreak || (group->NewPage() && !group->NewColumn()) ||
@@ -137,7 +140,7 @@ void TrpEngine::EndColumn() {
         StepBack();
         AdvanceRecord = nextFits;
     }
-    if (!DetailPrintedNothing()) {
+    if (!DetailPrintedNothing() && !aboveColumns) {
         IncludePrintableKinds(bkColumnFooter);
         GenerateBandList(blColumnFooter, 0, false);
         report->DoEndColumn();

@@ -134,19 +134,22 @@ void TrpEngine::EndColumn() {
     if (StopPrinting()) return;
     const bool dataEnded = AllDataTraversed && FBandListIndex > blGroupFooter;
     const bool lastColumn = CurrentColumn >= report->Columns();
-    if (lastColumn || dataEnded || !nextFits || pageBreak || (GenerationState() & gsSectionStart))
-        SavePipelinePositions();
+    // A section's pages are whole pages: the page its band began on ends, and so does each page
+    // the section made, not only its column.
+    const bool sectionPage = GenerationState() & gsSectionGenerate;
+    const bool section = sectionPage || (GenerationState() & gsSectionStart);
+    if (lastColumn || dataEnded || !nextFits || pageBreak || section) SavePipelinePositions();
     if (CalcsOutOfSync) {
         StepBack();
         AdvanceRecord = nextFits;
     }
-    if (!DetailPrintedNothing() && !aboveColumns) {
+    if (!DetailPrintedNothing() && !aboveColumns && !sectionPage) {
         IncludePrintableKinds(bkColumnFooter);
         GenerateBandList(blColumnFooter, 0, false);
         report->DoEndColumn();
         ExcludePrintableKinds(bkColumnFooter);
     }
-    if (!lastColumn && !dataEnded && nextFits && !pageBreak && !(GenerationState() & gsSectionStart)) return;
+    if (!lastColumn && !dataEnded && nextFits && !pageBreak && !section) return;
     const TrpPageDef pageDef = Page().PageDef();
     SetPrintPosRect(pageDef.mmMarginLeft, PrintPosRect().top(), pageDef.mmWidth - pageDef.mmMarginRight,
                     PrintPosRect().bottom());

@@ -664,6 +664,9 @@ TEST_F(BandSettings, NestedSubreportsPrintEveryRowOnce) {
         {"child in a child in two columns", {{"child", 2}, {"child", 70}}, 2},
         {"child kept together, one pass", {{"child", 40, true}}, 1, 1, 60},
         {"child kept together, two passes", {{"child", 40, true}}, 1, 2, 60},
+        {"section of three pages in two columns", {{"section", 120}}, 2},
+        {"section in section in two columns", {{"section", 2}, {"section", 3}}, 2},
+        {"section of three pages in a child in five columns", {{"child", 2}, {"section", 120}}, 5},
         {"title of two pages above two columns", {{"child", 3}}, 2, 1, 80, 0, true},
         {"title of two pages above five columns", {{"child", 3}}, 5, 1, 80, 0, true},
     };

@@ -36,6 +36,7 @@ import tempfile
 
 TAG = re.compile(r"(?<![A-Za-z0-9])R[123](?:-\d+)+(?![0-9-])")
 MEMO_LINE = re.compile(r"ML-([a-z0-9]+)-(\d{5})(?!\d)")
+MEMO_TEXT = re.compile(r'^  memo \S+ \S+ "(.*)"', re.MULTILINE)
 
 
 def default_tool():
@@ -69,8 +70,12 @@ def expected_counts(tags, description):
 
 
 def printed_counts(dump):
+    """The row tags of the dump and its memo lines. A memo narrower than its lines (in a narrow
+    column) breaks them where they reach its edge, and a page may end within one: the memos' texts
+    are read as one stream without their line breaks."""
     counts = collections.Counter(TAG.findall(dump))
-    for match in MEMO_LINE.finditer(dump):
+    memos = "".join(match.group(1).replace("\\n", "") for match in MEMO_TEXT.finditer(dump))
+    for match in MEMO_LINE.finditer(memos):
         counts[match.group(0)] += 1
     return counts
 

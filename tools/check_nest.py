@@ -13,8 +13,9 @@ case fails when it does not end within the limit, ends with an error, loses a ta
 line, or prints one more often than expected.
 
 --columns checks every case again with its main report in 2, 3 and 5 columns (the description's
-"columns": {"count", "width"}, the width of the paper between its margins shared out), written
-under --keep DIR (a temporary folder unless given).
+"columns": {"count", "width"}, the width of the paper between its margins shared out), every
+component, also inside its subreports, fitted into the column (no wider than it, not reaching past
+its right edge), written under --keep DIR (a temporary folder unless given).
 
 Lost rows of a linked middle level where only the first row of that level printed under each of
 its master rows (and no row printed twice) are named apart as "middle level first row only"; the
@@ -35,6 +36,7 @@ import tempfile
 
 TAG = re.compile(r"(?<![A-Za-z0-9])R[123](?:-\d+)+(?![0-9-])")
 MEMO_LINE = re.compile(r"ML-([a-z0-9]+)-(\d{5})(?!\d)")
+MEMO_TEXT = re.compile(r'^  memo \S+ \S+ "(.*)"', re.MULTILINE)
 
 
 def default_tool():
@@ -68,8 +70,12 @@ def expected_counts(tags, description):
 
 
 def printed_counts(dump):
+    """The row tags of the dump and its memo lines. A memo narrower than its lines (in a narrow
+    column) breaks them where they reach its edge, and a page may end within one: the memos' texts
+    are read as one stream without their line breaks."""
     counts = collections.Counter(TAG.findall(dump))
-    for match in MEMO_LINE.finditer(dump):
+    memos = "".join(match.group(1).replace("\\n", "") for match in MEMO_TEXT.finditer(dump))
+    for match in MEMO_LINE.finditer(memos):
         counts[match.group(0)] += 1
     return counts
 
@@ -117,13 +123,30 @@ def check(tool, path, tags, description, timeout):
     return "; ".join(parts)
 
 
+def fit_to_column(bands, width):
+    """Fits every component of the bands, and of the reports of their subreports, into a column of
+    the given width: a component wider than the column is made as wide as it, and one that would
+    reach past its right edge is moved left until it ends there."""
+    for band in bands:
+        for component in band.get("components", []):
+            left = component.get("left", 0)
+            wide = min(component.get("width", width), width)
+            component["width"] = wide
+            component["left"] = max(0, min(left, round(width - wide, 1)))
+            inner = component.get("report")
+            if isinstance(inner, dict):
+                fit_to_column(inner.get("bands", []), width)
+
+
 def in_columns(source, count, target):
     with open(source) as f:
         report = json.load(f)
     paper = report.get("paper", {})
     margins = paper.get("margins", 0)
     printable = paper.get("width", 210) - 2 * (margins if isinstance(margins, (int, float)) else 10)
-    report["columns"] = {"count": count, "width": round(printable / count, 1)}
+    width = round(printable / count, 1)
+    report["columns"] = {"count": count, "width": width}
+    fit_to_column(report.get("bands", []), width)
     with open(target, "w") as f:
         json.dump(report, f)
 

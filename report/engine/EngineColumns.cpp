@@ -113,7 +113,10 @@ void TrpEngine::ResumeInColumn() {
 void TrpEngine::EndColumn() {
     TrpCustomReport* report = Report();
     FColumnComplete = true;
-    bool pageBreak = DetailPrintedNothing();
+    // A band above the columns (the title) that runs out of room has no column to end: its
+    // page ends, and the next one goes on with it.
+    const bool aboveColumns = CurrentColumn == 0;
+    bool pageBreak = DetailPrintedNothing() || aboveColumns;
     if (auto* header = dynamic_cast<TrpGroupHeaderBand*>(FCurrentBand); header && header->Group()) {
         const TrpGroup* group = header->Group();
         pageBreak = pageBreak || (group->NewPage() && !group->NewColumn()) ||
@@ -131,19 +134,22 @@ void TrpEngine::EndColumn() {
     if (StopPrinting()) return;
     const bool dataEnded = AllDataTraversed && FBandListIndex > blGroupFooter;
     const bool lastColumn = CurrentColumn >= report->Columns();
-    if (lastColumn || dataEnded || !nextFits || pageBreak || (GenerationState() & gsSectionStart))
-        SavePipelinePositions();
+    // A section's pages are whole pages: the page its band began on ends, and so does each page
+    // the section made, not only its column.
+    const bool sectionPage = GenerationState() & gsSectionGenerate;
+    const bool section = sectionPage || (GenerationState() & gsSectionStart);
+    if (lastColumn || dataEnded || !nextFits || pageBreak || section) SavePipelinePositions();
     if (CalcsOutOfSync) {
         StepBack();
         AdvanceRecord = nextFits;
     }
-    if (!DetailPrintedNothing()) {
+    if (!DetailPrintedNothing() && !aboveColumns && !sectionPage) {
         IncludePrintableKinds(bkColumnFooter);
         GenerateBandList(blColumnFooter, 0, false);
         report->DoEndColumn();
         ExcludePrintableKinds(bkColumnFooter);
     }
-    if (!lastColumn && !dataEnded && nextFits && !pageBreak && !(GenerationState() & gsSectionStart)) return;
+    if (!lastColumn && !dataEnded && nextFits && !pageBreak && !section) return;
     const TrpPageDef pageDef = Page().PageDef();
     SetPrintPosRect(pageDef.mmMarginLeft, PrintPosRect().top(), pageDef.mmWidth - pageDef.mmMarginRight,
                     PrintPosRect().bottom());

@@ -540,7 +540,8 @@ struct TLevel {
 
 // A shape of nesting: the main report of one row ("L0-0") and its levels, the main report's
 // columns and passes, a memo of that many lines ("M-<line>") in the summary band of the last
-// level, a bottom offset of the last level's detail band.
+// level (or in the main report's title, as wide as a column), a bottom offset of the last
+// level's detail band.
 struct TNesting {
     const char* Name;
     std::vector<TLevel> Levels;
@@ -548,7 +549,17 @@ struct TNesting {
     int Passes = 1;
     int MemoLines = 0;
     double BottomOffset = 0;
+    bool MemoInTitle = false;
 };
+
+// A stretching memo of the shape's lines.
+QJsonObject NestedMemo(const TNesting& shape, double left, double width) {
+    QJsonArray lines;
+    for (int i = 0; i < shape.MemoLines; ++i)
+        lines.append(QStringLiteral("M-%1").arg(i));
+    return QJsonObject{{"class", "memo"}, {"left", left},      {"top", 0.5},        {"width", width},
+                       {"height", 4},     {"stretch", true}, {"lines", lines}};
+}
 
 // The report of level k of the shape, with the levels below it in its detail band.
 QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
@@ -576,20 +587,14 @@ QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
     QJsonObject detail{{"kind", "detail"}, {"height", last ? 5 : 10}, {"components", components}};
     if (last && shape.BottomOffset > 0) detail.insert(QStringLiteral("bottomOffset"), shape.BottomOffset);
     QJsonArray bands{detail};
-    if (last && shape.MemoLines > 0) {
-        QJsonArray lines;
-        for (int i = 0; i < shape.MemoLines; ++i)
-            lines.append(QStringLiteral("M-%1").arg(i));
-        bands.append(QJsonObject{{"kind", "summary"},
-                                 {"height", 5},
-                                 {"dynamic", true},
-                                 {"components", QJsonArray{QJsonObject{{"class", "memo"},
-                                                                       {"left", 60},
-                                                                       {"top", 0.5},
-                                                                       {"width", 100},
-                                                                       {"height", 4},
-                                                                       {"stretch", true},
-                                                                       {"lines", lines}}}}});
+    if (shape.MemoLines > 0 && (shape.MemoInTitle ? level == 0 : last)) {
+        const QString kind = shape.MemoInTitle ? QStringLiteral("title") : QStringLiteral("summary");
+        const QJsonObject memo = shape.MemoInTitle ? NestedMemo(shape, 0, width) : NestedMemo(shape, 60, 100);
+        const QJsonObject band{{"kind", kind}, {"height", 5}, {"dynamic", true}, {"components", QJsonArray{memo}}};
+        if (shape.MemoInTitle)
+            bands.prepend(band);
+        else
+            bands.append(band);
     }
     return QJsonObject{
         {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "T"}}}}, {"rows", data}}},
@@ -631,7 +636,7 @@ QMap<QString, int> ExpectedTexts(const TNesting& shape) {
         runs *= shape.Levels[level].Rows;
     }
     for (int i = 0; i < shape.MemoLines; ++i)
-        expected[QStringLiteral("M-%1").arg(i)] = runs / shape.Levels.back().Rows;
+        expected[QStringLiteral("M-%1").arg(i)] = shape.MemoInTitle ? 1 : runs / shape.Levels.back().Rows;
     return expected;
 }
 
@@ -659,6 +664,11 @@ TEST_F(BandSettings, NestedSubreportsPrintEveryRowOnce) {
         {"child in a child in two columns", {{"child", 2}, {"child", 70}}, 2},
         {"child kept together, one pass", {{"child", 40, true}}, 1, 1, 60},
         {"child kept together, two passes", {{"child", 40, true}}, 1, 2, 60},
+        {"section of three pages in two columns", {{"section", 120}}, 2},
+        {"section in section in two columns", {{"section", 2}, {"section", 3}}, 2},
+        {"section of three pages in a child in five columns", {{"child", 2}, {"section", 120}}, 5},
+        {"title of two pages above two columns", {{"child", 3}}, 2, 1, 80, 0, true},
+        {"title of two pages above five columns", {{"child", 3}}, 5, 1, 80, 0, true},
     };
     for (const TNesting& shape : shapes) {
         const TOutcome outcome = Run(NestedReport(shape));

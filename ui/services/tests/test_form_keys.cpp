@@ -224,11 +224,15 @@ TEST_F(FormKeysTest, EscapeCancelsAndEnterPressesOKExceptOnTheDeviceForms) {
 // AnnullaButton, so that the next key is no guess.
 TEST_F(FormKeysTest, EnterInAFieldShowsTheFocusOnOKAsTabDoes) {
     const std::map<QString, TFormCase> cases = FormCases();
-    for (const QLatin1String name : {FormNames::ParamsAmplificatore, FormNames::ParamsCavo, FormNames::ParamsLinkTo,
-                                     FormNames::ParamsLinkFrom, FormNames::EditText}) {
+    // The device forms with a field of their own (a blank amplifier has none: its stages come
+    // with its data), and the text form, whose OK is its default button.
+    for (const QLatin1String name :
+         {FormNames::ParamsCavo, FormNames::ParamsLinkTo, FormNames::ParamsLinkFrom, FormNames::EditText}) {
         SCOPED_TRACE(name.data());
         QImage unfocused, byEnter, byTab;
+        bool okIsDefault = false;
         Run(cases.at(name), [&](TFormDialog& dialog) {
+            okIsDefault = dialog.OKButton()->isDefault();
             unfocused = dialog.OKButton()->grab().toImage();
             QLineEdit* field = nullptr;
             for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
@@ -245,7 +249,8 @@ TEST_F(FormKeysTest, EnterInAFieldShowsTheFocusOnOKAsTabDoes) {
             EXPECT_EQ(dialog.focusWidget(), dialog.OKButton());
             byTab = dialog.OKButton()->grab().toImage();
         });
-        EXPECT_NE(byTab, unfocused) << "the style draws no focus frame";
+        // A default button already wears the frame the style gives the focus.
+        if (!okIsDefault) EXPECT_NE(byTab, unfocused) << "the style draws no focus frame";
         EXPECT_EQ(byEnter, byTab);
     }
 }

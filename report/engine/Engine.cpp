@@ -527,15 +527,20 @@ void TrpEngine::StartNewPage() {
 
 void TrpEngine::BandListLoop() {
     // A pass through group headers, detail and group footers that moves nothing on would come
-    // round again for ever (a report whose detail list is empty): the data end there.
+    // round again for ever (a report whose detail list is empty): the data end there. A pass
+    // that ended its column moved on, though it left the data where they were (a kept-together
+    // group rolled back to go on in the next column): the columns of a page are few.
     int cycleMark = -1;
+    int cycleColumn = -1;
     while (FBandListIndex <= blGroupFooter && !FPageComplete && !StopPrinting()) {
         if (FBandListIndex == blGroupHeader && FBandIndex == 0) {
             const int mark =
                 RecordCount + PageBandCount + (FMasterPipeline ? FMasterPipeline->TraversalCount() : 0) +
                 (FDetailPipeline ? FDetailPipeline->TraversalCount() : 0);
-            if (mark == cycleMark) EndOfData();
+            const int column = CurrentColumn + (FColumnar && FColumnComplete ? 1 : 0);
+            if (mark == cycleMark && column == cycleColumn) EndOfData();
             cycleMark = mark;
+            cycleColumn = column;
         }
         if (FColumnar && (FColumnComplete || CurrentColumn == 0)) {
             FColumnComplete = false;

@@ -541,7 +541,8 @@ struct TLevel {
 // A shape of nesting: the main report of one row ("L0-0") and its levels, the main report's
 // columns and passes, a memo of that many lines ("M-<line>") in the summary band of the last
 // level (or in the main report's title, as wide as a column), a bottom offset of the last
-// level's detail band.
+// level's detail band; or a main report of more rows in groups of that many kept together, on
+// paper of that height.
 struct TNesting {
     const char* Name;
     std::vector<TLevel> Levels;
@@ -550,6 +551,9 @@ struct TNesting {
     int MemoLines = 0;
     double BottomOffset = 0;
     bool MemoInTitle = false;
+    int MainRows = 1;
+    int KeptGroupRows = 0;
+    double PaperHeight = 297;
 };
 
 // A stretching memo of the shape's lines.
@@ -564,10 +568,16 @@ QJsonObject NestedMemo(const TNesting& shape, double left, double width) {
 // The report of level k of the shape, with the levels below it in its detail band.
 QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
     const bool last = level == shape.Levels.size();
-    const int rows = level == 0 ? 1 : shape.Levels[level - 1].Rows;
+    const int rows = level == 0 ? shape.MainRows : shape.Levels[level - 1].Rows;
+    const bool grouped = level == 0 && shape.KeptGroupRows > 0;
     QJsonArray data;
-    for (int i = 0; i < rows; ++i)
-        data.append(QJsonArray{QStringLiteral("L%1-%2").arg(level).arg(i)});
+    for (int i = 0; i < rows; ++i) {
+        QJsonArray row{QStringLiteral("L%1-%2").arg(level).arg(i)};
+        if (grouped) row.append(QStringLiteral("G%1").arg(i / shape.KeptGroupRows));
+        data.append(row);
+    }
+    QJsonArray fields{QJsonObject{{"name", "T"}}};
+    if (grouped) fields.append(QJsonObject{{"name", "G"}});
     QJsonArray components{QJsonObject{{"class", "dbText"},
                                       {"field", "T"},
                                       {"left", 2 * double(level)},
@@ -587,6 +597,16 @@ QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
     QJsonObject detail{{"kind", "detail"}, {"height", last ? 5 : 10}, {"components", components}};
     if (last && shape.BottomOffset > 0) detail.insert(QStringLiteral("bottomOffset"), shape.BottomOffset);
     QJsonArray bands{detail};
+    if (grouped)
+        bands.prepend(QJsonObject{{"kind", "groupHeader"},
+                                  {"group", 0},
+                                  {"height", 6},
+                                  {"components", QJsonArray{QJsonObject{{"class", "dbText"},
+                                                                        {"field", "G"},
+                                                                        {"left", 0},
+                                                                        {"top", 0.5},
+                                                                        {"width", 40},
+                                                                        {"height", 4}}}}});
     if (shape.MemoLines > 0 && (shape.MemoInTitle ? level == 0 : last)) {
         const QString kind = shape.MemoInTitle ? QStringLiteral("title") : QStringLiteral("summary");
         const QJsonObject memo = shape.MemoInTitle ? NestedMemo(shape, 0, width) : NestedMemo(shape, 60, 100);
@@ -596,15 +616,17 @@ QJsonObject NestedLevel(const TNesting& shape, size_t level, double width) {
         else
             bands.append(band);
     }
-    return QJsonObject{
-        {"data", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "T"}}}}, {"rows", data}}},
-        {"bands", bands}};
+    QJsonObject report{{"data", QJsonObject{{"fields", fields}, {"rows", data}}}, {"bands", bands}};
+    if (grouped)
+        report.insert(QStringLiteral("groups"), QJsonArray{QJsonObject{{"field", "G"}, {"keepTogether", true}}});
+    return report;
 }
 
 QByteArray NestedReport(const TNesting& shape) {
     const double column = 190.0 / shape.Columns;
     QJsonObject report = NestedLevel(shape, 0, shape.Columns > 1 ? column - 10 : 190);
-    report.insert(QStringLiteral("paper"), QJsonObject{{"width", 210}, {"height", 297}, {"margins", 10}});
+    report.insert(QStringLiteral("paper"),
+                  QJsonObject{{"width", 210}, {"height", shape.PaperHeight}, {"margins", 10}});
     report.insert(QStringLiteral("passes"), shape.Passes);
     if (shape.Columns > 1)
         report.insert(QStringLiteral("columns"), QJsonObject{{"count", shape.Columns}, {"width", column}});
@@ -628,8 +650,9 @@ QMap<QString, int> PrintedTexts(const TOutcome& outcome) {
 // memo once a run of the last level.
 QMap<QString, int> ExpectedTexts(const TNesting& shape) {
     QMap<QString, int> expected;
-    expected[QStringLiteral("L0-0")] = 1;
-    int runs = 1;
+    for (int i = 0; i < shape.MainRows; ++i)
+        expected[QStringLiteral("L0-%1").arg(i)] = 1;
+    int runs = shape.MainRows;
     for (size_t level = 0; level < shape.Levels.size(); ++level) {
         for (int i = 0; i < shape.Levels[level].Rows; ++i)
             expected[QStringLiteral("L%1-%2").arg(level + 1).arg(i)] = runs;
@@ -645,7 +668,8 @@ QMap<QString, int> ExpectedTexts(const TNesting& shape) {
 // Subreports inside subreports and in columns: a section in a child (one and two child rows,
 // sections of one page, of about two and of three), a section in a section, a child in a child,
 // a child in two and three columns across the column break and onto a second page, a child kept
-// together that is taller than the rest of its page in one pass and two. Every row prints once
+// together that is taller than the rest of its page in one pass and two, groups of the main report
+// kept together that go on in the next column of their page. Every row prints once
 // where the levels above it print it; a band that can print nowhere two levels deep ends the
 // run with the engine's text.
 TEST_F(BandSettings, NestedSubreportsPrintEveryRowOnce) {
@@ -669,6 +693,18 @@ TEST_F(BandSettings, NestedSubreportsPrintEveryRowOnce) {
         {"section of three pages in a child in five columns", {{"child", 2}, {"section", 120}}, 5},
         {"title of two pages above two columns", {{"child", 3}}, 2, 1, 80, 0, true},
         {"title of two pages above five columns", {{"child", 3}}, 5, 1, 80, 0, true},
+        {.Name = "groups kept together in three columns",
+         .Levels = {{"child", 12}},
+         .Columns = 3,
+         .MainRows = 5,
+         .KeptGroupRows = 2,
+         .PaperHeight = 100},
+        {.Name = "groups kept together in five columns",
+         .Levels = {{"child", 12}},
+         .Columns = 5,
+         .MainRows = 5,
+         .KeptGroupRows = 2,
+         .PaperHeight = 100},
     };
     for (const TNesting& shape : shapes) {
         const TOutcome outcome = Run(NestedReport(shape));

@@ -36,7 +36,8 @@ struct TLinkedRow {
 class TLevelRows {
 public:
     TLevelRows(TrpOwner& form, const QString& name, std::vector<TLinkedRow> rows) : Rows(std::move(rows)) {
-        Pipeline = new TrpJITPipeline(&form);
+        Owned = std::make_unique<TrpJITPipeline>(&form);
+        Pipeline = Owned.get();
         Pipeline->SetName(name);
         Pipeline->SetRecordCount(int(Rows.size()));
         Pipeline->DefineField(QStringLiteral("HOLDER"), dtInteger, 10);
@@ -61,6 +62,8 @@ public:
     }
 
     std::vector<TLinkedRow> Rows;
+    // The form names its components but does not free them.
+    std::unique_ptr<TrpJITPipeline> Owned;
     TrpJITPipeline* Pipeline = nullptr;
 };
 
@@ -233,9 +236,10 @@ TEST_F(LinkedSubreports, EveryRowPrintsOnceUnderTheRowItBelongsTo) {
         }
         auto report = Build(form, shape, pointers);
         const std::string expected = ExpectedTags(shape, rows).join(u' ').toStdString();
-        if (&shape == &shapes[0])
+        if (&shape == &shapes[0]) {
             ASSERT_EQ(expected, "R1-0 R2-0-0 R3-0-0-a R3-0-0-b R2-0-1 R3-0-1-a R2-0-2 R3-0-2-a R1-1 R2-1-0 R3-1-0-a "
                                 "R1-3 R2-3-0 R3-3-0-a R2-3-1 R3-3-1-a R3-3-1-b R3-3-1-c");
+        }
         EXPECT_EQ(PrintedTags(*report), expected);
         // A second run of the same report prints the same.
         EXPECT_EQ(PrintedTags(*report), expected);

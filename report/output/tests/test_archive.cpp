@@ -152,7 +152,9 @@ TEST_F(ArchiveTest, RequestsArePublishedFromTheArchive) {
         for (size_t i = 0; i < recorder.Pages.size(); ++i) {
             EXPECT_EQ(recorder.Outlines[i], 3);
             ASSERT_NE(reader.ArchiveOutline(), nullptr);
-            if (recorder.Pages[i] < 3) EXPECT_EQ(recorder.Trees[i].get(), reader.ArchiveOutline()->RootNode());
+            if (recorder.Pages[i] < 3) {
+                EXPECT_EQ(recorder.Trees[i].get(), reader.ArchiveOutline()->RootNode());
+            }
             EXPECT_EQ(recorder.Texts[i], QStringLiteral("Text of page %1").arg(recorder.Pages[i]));
         }
     }

@@ -98,11 +98,13 @@ int Server(const QStringList& args, QTextStream& out, QTextStream& err) {
             endless.Fill = 'I';
             script.Overrides.emplaceBack(action, endless);
         }
-    if (const qint64 bytes = Option(args, "--note-bytes").toLongLong(); bytes > 0) {
+    if (const qint64 asked = Option(args, "--note-bytes").toLongLong(); asked > 0) {
+        // Made no longer than the note it is cut to.
+        const qint64 bytes = std::min<qint64>(asked, 256 << 20);
         QByteArray note;
         for (int line = 1; note.size() < bytes; ++line)
             note += "Release note, line " + QByteArray::number(line) + "\r\n";
-        script.Note = note.left(std::min<qint64>(bytes, 256 << 20));
+        script.Note = note.left(bytes);
     }
     if (args.contains("--note-no-length")) {
         TFakeAnswer note = TFakeAnswer::Ok(script.Note, "text/plain");

@@ -29,6 +29,8 @@ endif()
 # includes, the library's own or, for the test programs, one shared by them all.
 if(ONDA_DEV)
     set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+endif()
+if(ONDA_SHARED)
     set(ONDA_LIBRARY_TYPE SHARED)
 else()
     set(ONDA_LIBRARY_TYPE STATIC)

@@ -243,6 +243,11 @@ void TrpOutlineGroupNodeCreator::EventNotify(TrpCommunicator* sender, int eventI
         if (!FHeaderVisible) CreateGroupNode();
     } else if (eventId == evBandAfterGenerate && sender == group->FooterBand()) {
         if (!group->FooterBand()->OverFlow() && CurrentNode()) CurrentNode()->Open = false;
+    } else if (eventId == evBandAfterGenerate && sender == group->HeaderBand() && FHeaderVisible) {
+        // The group's header printed: it stays on the page unless the group is then moved on
+        // whole, which turns its kept-together flag on.
+        if (CurrentNode() && CurrentNode()->Open)
+            FStartPrinted = {CurrentNode(), MainPageNo(), group->KeptTogether()};
     }
 }
 
@@ -275,6 +280,11 @@ void TrpOutlineGroupNodeCreator::DropEmptyNode() {
     TrpGroup* group = Group();
     if (!node || !node->Open || node == FFirstNode || !group || !group->KeepTogether() || BelowKeptTogether())
         return;
+    // The group's header printed on this page and stayed (in a report of columns, a group moved on
+    // whole goes to the next column of the same page and prints there).
+    if (FStartPrinted.Node == node && FStartPrinted.Page == MainPageNo() &&
+        FStartPrinted.KeptTogether == group->KeptTogether())
+        return;
     // A node opened on this page joined the tree after the last page took its moment of it.
     if (Outline() && Outline()->Shown(*node)) return;
     TrpOutlineNode* previous = FPreviousNode;
@@ -296,6 +306,7 @@ void TrpOutlineGroupNodeCreator::ForgetNode(const TrpCommunicator* node) {
     TrpOutlineNodeCreator::ForgetNode(node);
     if (FFirstNode == node) FFirstNode = nullptr;
     if (FPreviousNode == node) FPreviousNode = nullptr;
+    if (FStartPrinted.Node == node) FStartPrinted = {};
 }
 
 // ---- The outline

@@ -142,6 +142,13 @@ private:
     TrpOutlineNode* FFirstNode = nullptr;
     bool FHeaderVisible = false;
     TrpOutlineNode* FPreviousNode = nullptr;
+    // Where the header of the group of the open node last printed: the node, the page and the
+    // group's kept-together flag then. A move of the whole group after it turns the flag on.
+    struct TStartPrinted {
+        const TrpOutlineNode* Node = nullptr;
+        int Page = 0;
+        bool KeptTogether = false;
+    } FStartPrinted;
     // The component as a group, worked out again only when the component changes: the creator
     // hears of every detail band's generation, twice a record.
     mutable const TrpCommunicator* FGroupOf = nullptr;

@@ -130,6 +130,49 @@ TEST_F(ReportOutline, GroupNodesAtEachBreak) {
     }
 }
 
+// A kept-together group that does not fit where it starts moves on whole; its node names the
+// page it then starts on. In one column that is the next page (the node opened for the first try
+// is dropped at the page's end); in columns it is the next column of the same page, where the
+// group prints before going on to the next page.
+TEST_F(ReportOutline, KeptTogetherGroupNamesThePageItStartsOn) {
+    struct Case {
+        const char* what;
+        int columns;
+        int headerHeight;
+        const char* groupB;
+    };
+    // A: 20 rows, B: 60 rows, too many for what A leaves of the first column or page.
+    const Case cases[] = {
+        {"one column: B moves to page 2", 1, 10000, "..g:B@2"},
+        {"three columns: B moves to column 2 of page 1", 3, 10000, "..g:B@1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList names, groups;
+        AddRows(names, groups, QStringLiteral("A"), 20);
+        AddRows(names, groups, QStringLiteral("B"), 60);
+        TRows rows(names, groups);
+        auto report = NewReport(rows);
+        report->SetPassSetting(psOnePass);
+        if (c.columns > 1) {
+            report->SetUnits(utMillimeters);
+            report->SetColumns(c.columns);
+            report->SetColumnWidth(60);
+        }
+        AddGroup(*report, rows, c.headerHeight)->SetKeepTogether(true);
+        report->OutlineSettings().SetCreatePageNodes(false);
+        const std::vector<TOutlineCopy> pages = Run(*report);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..g:A@1|") + QString::fromUtf8(c.groupB));
+        // The rows of B start where its node says.
+        const QString dump = DumpReport(*report);
+        const qsizetype b1 = dump.indexOf(QStringLiteral("\"B1\""));
+        ASSERT_GE(b1, 0);
+        const int pageOfB1 = int(dump.left(b1).count(QStringLiteral("page ")));
+        EXPECT_EQ(QStringLiteral("..g:B@") + QString::number(pageOfB1), QString::fromUtf8(c.groupB));
+    }
+}
+
 TEST_F(ReportOutline, RefusedNodesLeaveTheirPagesToTheirParent) {
     QStringList names, groups;
     AddRows(names, groups, QStringLiteral("A"), 3);

@@ -6,7 +6,8 @@
 # make bench (the benchmarks), make dev and make dev-test DIR=folder (the developer build: a
 # changed file built and its folder's tests run in seconds), make tsan (the tests of what runs on worker threads under
 # ThreadSanitizer, Qt's warnings fatal), make batch-check (the program's and the tool's targets
-# by GCC, each as one batch: CI's check of the names private to a file), make clean.
+# by GCC, each as one batch: CI's check of the names private to a file), make dev-check (every
+# source compiled on its own, by clang, without code generation), make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -111,30 +112,18 @@ dev-test: dev-configure
 # GCC's time. The other builds compile each target's sources in batches (ONDA_UNITY), where a
 # file may use what a file before it in its batch included: this shows, without a build, a file
 # that does not include what it uses, before a newcomer's make dev stops at it (CI compiles every
-# file on its own in its build instead, see .ci/run). Only the Qt and
-# standard headers of the precompiled header (ONDA_PRECOMPILED, cmake/Onda.cmake), which every
-# file of the developer build has, may go unnamed. Qt's compiled-in resources (data, not our
-# code) are left out, and so are the few sources whose targets wait for data that the developer
-# tool makes (tools/tool_data_waiters.sh: its own tests, the main window's, the program's main),
-# named before the check starts: the check links no tool to make that data.
+# file on its own in its build instead, see .ci/run). Only the Qt and standard headers of the
+# precompiled header (ONDA_PRECOMPILED, cmake/Onda.cmake), which every file of the developer
+# build has, may go unnamed. tools/check_alone.sh says what it leaves out (Qt's compiled-in
+# resources and the program's meta-object code) and how the few sources whose targets wait for
+# data the developer tool makes are compiled.
 dev-check: fuzz-check-deps
 	rm -rf $(DEV_CHECK_BUILD) && mkdir -p $(DEV_CHECK_BUILD)
 	CC=clang CXX=clang++ cmake -S . -B $(DEV_CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDA_DEV=ON -DONDA_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
-		-DCMAKE_CXX_LINKER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh \
+		-DCMAKE_CXX_LINKER_LAUNCHER=$(CURDIR)/tools/syntax_only.sh $(CMAKE_FLAGS) \
 		> $(DEV_CHECK_BUILD)/configure.log || { cat $(DEV_CHECK_BUILD)/configure.log; exit 1; }
-	waiting="$$(tools/tool_data_waiters.sh $(DEV_CHECK_BUILD))" && \
-		objects="$$(ninja -C $(DEV_CHECK_BUILD) -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/\.rcc/' | \
-			grep -vxF "$$waiting")" && \
-		[ -n "$$objects" ] || { echo "dev-check: the developer build names no sources"; exit 1; }; \
-		[ -z "$$waiting" ] || { echo "dev-check: left out, since their targets wait for data the developer tool makes, which this check does not link (CI compiles them):"; \
-			echo "$$waiting" | sed 's/^/  /'; }; \
-		ninja -C $(DEV_CHECK_BUILD) -k 0 -j $(JOBS) $$objects | tee $(DEV_CHECK_BUILD)/check.log; \
-		if grep -q '^FAILED: ' $(DEV_CHECK_BUILD)/check.log; then \
-			echo "dev-check: a source does not compile on its own (or a step before it failed):"; grep '^FAILED: ' $(DEV_CHECK_BUILD)/check.log; exit 1; fi; \
-		left=$$(cd $(DEV_CHECK_BUILD) && for o in $$objects; do [ -e $$o ] || echo "  $$o"; done); \
-		[ -z "$$left" ] || { echo "dev-check: not compiled, with no failure named:"; echo "$$left"; exit 1; }
-	@echo "every source checked compiles on its own"
+	tools/check_alone.sh $(DEV_CHECK_BUILD) $(JOBS)
 
 # The batches' rule, whatever the batch size: every target the program and the developer tool are
 # made of compiled by GCC, as they ship, but each as ONE batch (ONDA_UNITY_BATCH_SIZE 0), with

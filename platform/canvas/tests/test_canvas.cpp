@@ -207,9 +207,10 @@ TEST(CanvasPen, AWiderPenPrintsNoLighterThanTheThinnest) {
         for (size_t i = 1; i < strokes.size(); ++i) {
             const int printed = darkest(band(i));
             EXPECT_LE(printed, thinnest + 32) << "pen " << strokes[i].Width << " at scale " << strokes[i].Scale;
-            if (strokes[i].Scale == 1)
+            if (strokes[i].Scale == 1) {
                 EXPECT_LE(printed, narrower + 32) << "pen " << strokes[i].Width << " against the narrower";
-            if (strokes[i].Scale == 1) narrower = printed;
+                narrower = printed;
+            }
         }
         // The wide line: as many dark rows across it as its width makes at this resolution.
         const int x = int(2400 * k);

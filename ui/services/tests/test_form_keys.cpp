@@ -250,7 +250,9 @@ TEST_F(FormKeysTest, EnterInAFieldShowsTheFocusOnOKAsTabDoes) {
             byTab = dialog.OKButton()->grab().toImage();
         });
         // A default button already wears the frame the style gives the focus.
-        if (!okIsDefault) EXPECT_NE(byTab, unfocused) << "the style draws no focus frame";
+        if (!okIsDefault) {
+            EXPECT_NE(byTab, unfocused) << "the style draws no focus frame";
+        }
         EXPECT_EQ(byEnter, byTab);
     }
 }

@@ -8,6 +8,7 @@
 #include "SubReport.h"
 
 #include <algorithm>
+#include <utility>
 
 // ---- Settings
 
@@ -260,10 +261,45 @@ void TrpOutlineGroupNodeCreator::CreateGroupNode() {
     if (!node) return;
     Hold(FPreviousNode, previous);
     if (!FFirstNode) Hold(FFirstNode, node);
+    AddNotifyTarget(node);
+    std::vector<int> runs;
+    for (const TrpSubReport* sub : SubReportsAbove())
+        runs.push_back(sub->RunNo());
+    FPageNodes.push_back({node, std::move(runs)});
 }
 
 bool TrpOutlineGroupNodeCreator::RefersTo(const TrpOutlineNode* node) const {
-    return TrpOutlineNodeCreator::RefersTo(node) || node == FFirstNode || node == FPreviousNode;
+    return TrpOutlineNodeCreator::RefersTo(node) || node == FFirstNode || node == FPreviousNode ||
+           node == FPageStartNode ||
+           std::any_of(FPageNodes.begin(), FPageNodes.end(), [node](const TPageNode& made) { return made.Node == node; });
+}
+
+std::vector<TrpSubReport*> TrpOutlineGroupNodeCreator::SubReportsAbove() const {
+    std::vector<TrpSubReport*> subs;
+    for (auto* creator = dynamic_cast<TrpOutlineNodeCreator*>(Parent()); creator;
+         creator = dynamic_cast<TrpOutlineNodeCreator*>(creator->Parent()))
+        if (auto* sub = dynamic_cast<TrpSubReport*>(creator->Component)) subs.push_back(sub);
+    return subs;
+}
+
+bool TrpOutlineGroupNodeCreator::DropMovedRunNodes() {
+    const std::vector<TrpSubReport*> subs = SubReportsAbove();
+    const auto moved = std::find_if(subs.begin(), subs.end(), [](const TrpSubReport* sub) { return sub->MovedOnWhole(); });
+    if (moved == subs.end()) return false;
+    const size_t level = size_t(moved - subs.begin());
+    const int run = (*moved)->RunNo();
+    // Newest first: the nodes the moved run made, unless a page showed one already. Those of the
+    // subreport's runs before it printed on this page and stay.
+    bool dropped = false;
+    while (!FPageNodes.empty() && FPageNodes.back().Runs.size() > level && FPageNodes.back().Runs[level] == run &&
+           !(Outline() && Outline()->Shown(*FPageNodes.back().Node))) {
+        delete FPageNodes.back().Node; // the creator forgets it (ForgetNode), and the nodes below it go with it
+        dropped = true;
+    }
+    if (!dropped) return false;
+    if (!CurrentNode()) SetCurrentNode(FPageNodes.empty() ? FPageStartNode : FPageNodes.back().Node);
+    Hold(FPreviousNode, nullptr);
+    return true;
 }
 
 bool TrpOutlineGroupNodeCreator::BelowKeptTogether() const {
@@ -276,6 +312,7 @@ bool TrpOutlineGroupNodeCreator::BelowKeptTogether() const {
 }
 
 void TrpOutlineGroupNodeCreator::DropEmptyNode() {
+    if (DropMovedRunNodes()) return;
     TrpOutlineNode* node = CurrentNode();
     TrpGroup* group = Group();
     if (!node || !node->Open || node == FFirstNode || !group || !group->KeepTogether() || BelowKeptTogether())
@@ -295,6 +332,9 @@ void TrpOutlineGroupNodeCreator::DropEmptyNode() {
 
 void TrpOutlineGroupNodeCreator::HandlePageBreak() {
     CreatePageNodes();
+    for (const TPageNode& made : std::exchange(FPageNodes, {}))
+        Release(made.Node);
+    Hold(FPageStartNode, CurrentNode());
     Hold(FFirstNode, nullptr);
     if (CurrentNode() && CurrentNode()->Open) {
         AddPageNodeReceiver(CurrentNode());
@@ -306,6 +346,8 @@ void TrpOutlineGroupNodeCreator::ForgetNode(const TrpCommunicator* node) {
     TrpOutlineNodeCreator::ForgetNode(node);
     if (FFirstNode == node) FFirstNode = nullptr;
     if (FPreviousNode == node) FPreviousNode = nullptr;
+    if (FPageStartNode == node) FPageStartNode = nullptr;
+    std::erase_if(FPageNodes, [node](const TPageNode& made) { return made.Node == node; });
     if (FStartPrinted.Node == node) FStartPrinted = {};
 }
 

@@ -21,6 +21,7 @@ class TrpGroup;
 class TrpOutline;
 class TrpPage;
 class TrpReport;
+class TrpSubReport;
 
 // A report's outline settings: whether an outline is built at all (Enabled), shown (Visible,
 // only while Enabled) and whether open nodes get page nodes (CreatePageNodes).
@@ -129,7 +130,8 @@ public:
     void EventNotify(TrpCommunicator* sender, int eventId, TrpParamList* params) override;
     TrpGroup* Group() const;
     // Before page end: a node opened on this page for a group that went on to the next page as
-    // a whole is dropped, and the node before it is current again.
+    // a whole is dropped, and the node before it is current again; so are all the nodes made on
+    // this page in a subreport that went on to the next page as a whole.
     void DropEmptyNode();
 
 protected:
@@ -139,7 +141,21 @@ protected:
 private:
     void CreateGroupNode();
     bool BelowKeptTogether() const;
+    // The subreports the group lies in, the nearest first.
+    std::vector<TrpSubReport*> SubReportsAbove() const;
+    // Drops the nodes made on this page in the run of a subreport the group lies in that went on
+    // to the next page as a whole: the run starts again there, and its groups with it. Whether
+    // it dropped any.
+    bool DropMovedRunNodes();
     TrpOutlineNode* FFirstNode = nullptr;
+    // The nodes made since the last page break, each with the runs of the subreports above it
+    // then (as SubReportsAbove), and the node that was current at the break.
+    struct TPageNode {
+        TrpOutlineNode* Node = nullptr;
+        std::vector<int> Runs;
+    };
+    std::vector<TPageNode> FPageNodes;
+    TrpOutlineNode* FPageStartNode = nullptr;
     bool FHeaderVisible = false;
     TrpOutlineNode* FPreviousNode = nullptr;
     // Where the header of the group of the open node last printed: the node, the page and the

@@ -71,13 +71,18 @@ protected:
         report->CreateBand(btHeader)->SetmmHeight(20000);
         TrpBand* detail = report->GetDetailBand();
         detail->SetmmHeight(10000);
-        auto* text = new TrpDBText(&Form);
-        text->SetBounds(0, 0, 50000, 5000);
-        text->SetBand(detail);
-        text->SetDataPipeline(&rows.Pipeline);
-        text->SetDataField(QStringLiteral("NAME"));
+        AddField(*detail, rows, QStringLiteral("NAME"));
         report->CreateBand(btFooter)->SetmmHeight(10000);
         return report;
+    }
+    // A field of the rows printed in the band, 50 mm wide, left thousandths of a millimetre in.
+    TrpDBText* AddField(TrpBand& band, TRows& rows, const QString& field, int left = 0) {
+        auto* text = new TrpDBText(&Form);
+        text->SetBounds(left, 0, 50000, 5000);
+        text->SetBand(&band);
+        text->SetDataPipeline(&rows.Pipeline);
+        text->SetDataField(field);
+        return text;
     }
     TrpGroup* AddGroup(TrpReport& report, TRows& rows, int headerHeight) {
         auto* group = new TrpGroup(&Form);

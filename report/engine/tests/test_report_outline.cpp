@@ -7,6 +7,7 @@
 #include "OutlineKit.h"
 #include "ParamList.h"
 #include "ReportErrors.h"
+#include "SubReport.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,51 @@ TEST_F(ReportOutline, KeptTogetherGroupNamesThePageItStartsOn) {
         const int pageOfB1 = int(dump.left(b1).count(QStringLiteral("page ")));
         EXPECT_EQ(QStringLiteral("..g:B@") + QString::number(pageOfB1), QString::fromUtf8(c.groupB));
     }
+}
+
+// A child subreport kept together that does not fit below what its page holds moves on whole to
+// the next page, and starts its run again there. The nodes its groups made for the try on the
+// first page go with it; those of its run for the row before, which printed there, stay.
+TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
+    QStringList mainNames, mainGroups;
+    AddRows(mainNames, mainGroups, QStringLiteral("M"), 2);
+    TRows mainRows(mainNames, mainGroups);
+    // Each run: X and Y of 8 rows, a header and a footer each: 200 mm, one run a page.
+    QStringList names, groups;
+    AddRows(names, groups, QStringLiteral("X"), 8);
+    AddRows(names, groups, QStringLiteral("Y"), 8);
+    TRows rows(names, groups);
+    auto report = NewReport(mainRows);
+    report->SetPassSetting(psOnePass);
+    report->OutlineSettings().SetCreatePageNodes(false);
+    auto* sub = new TrpSubReport(&Form);
+    sub->SetBounds(0, 5000, 150000, 5000);
+    sub->SetBand(report->GetDetailBand());
+    sub->SetPrintBehavior(pbChild);
+    sub->SetDataPipeline(&rows.Pipeline);
+    sub->SetKeepTogether(true);
+    TrpBandedReport& child = *sub->Report();
+    child.SetDataPipeline(&rows.Pipeline);
+    TrpBand* detail = child.GetDetailBand();
+    detail->SetmmHeight(10000);
+    AddField(*detail, rows, QStringLiteral("NAME"), 10000);
+    auto* group = new TrpGroup(&Form);
+    group->SetReport(&child);
+    group->SetDataPipeline(&rows.Pipeline);
+    group->SetBreakName(QStringLiteral("GROUP"));
+    TrpBand* header = child.CreateBand(btGroupHeader, 0);
+    header->SetmmHeight(10000);
+    AddField(*header, rows, QStringLiteral("GROUP"));
+    child.CreateBand(btGroupFooter, 0)->SetmmHeight(10000);
+
+    const std::vector<TOutlineCopy> pages = Run(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages.back().Tree.toStdString(), "R:@-1|.r:Main@1|..g:X@1|..g:Y@1|..g:X@2|..g:Y@2");
+    // The second run's first rows print on page 2.
+    const QString dump = DumpReport(*report);
+    const qsizetype second = dump.indexOf(QStringLiteral("\"X1\""), dump.indexOf(QStringLiteral("\"M2\"")));
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(dump.left(second).count(QStringLiteral("page ")), 2);
 }
 
 TEST_F(ReportOutline, RefusedNodesLeaveTheirPagesToTheirParent) {

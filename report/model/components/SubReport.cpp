@@ -424,7 +424,7 @@ void TrpSubReport::Reset() {
     FLastPageCached = 0;
     FCompletedRuns = 0;
     FAlreadyPageBreak = FFirstPassCompleted = FPageBreakPending = FReportCompleted = false;
-    FStartReport = FReportGenerated = false;
+    FStartReport = FReportGenerated = FMovedOnWhole = false;
     if (FReport && FReport->Engine()) {
         FReport->Engine()->Printing = false;
         FReport->Engine()->Reset();
@@ -448,6 +448,7 @@ void TrpSubReport::UpdateDrawState() {
 }
 
 void TrpSubReport::StartRun() {
+    ++FRunNo;
     FStartReport = true;
     FReportCompleted = FFirstPassCompleted = false;
     FReportPageNo = 1;
@@ -506,6 +507,7 @@ void TrpSubReport::LayoutContent() {
 }
 
 void TrpSubReport::GenerateAsChild() {
+    FMovedOnWhole = false;
     if (!FStartReport && OverFlow && !FPageBreakPending) return;
     TrpCustomEngine* engine = FReport->Engine();
     if (FDrillDownComponent && !IsExpanded()) {
@@ -536,7 +538,7 @@ void TrpSubReport::GenerateAsChild() {
     if (SpaceUsed() > 0) {
         if (OverFlow && KeepTogether() && FPrintBehavior != pbFixed && KeepTogetherTest()) {
             // Once: on the next page it splits if it must.
-            FPageBreakPending = KeptTogether = true;
+            FPageBreakPending = KeptTogether = FMovedOnWhole = true;
             SetSpaceUsed(0);
             FStartReport = false;
         } else if (OverFlow) {

@@ -112,6 +112,11 @@ public:
     // ---- Run state ----
     int CompletedRuns() const { return FCompletedRuns; }
     bool ReportCompleted() const { return FReportCompleted; }
+    // The child's try on the page just made went on to the next page as a whole (it keeps
+    // together): nothing of it stays on that page.
+    bool MovedOnWhole() const { return FMovedOnWhole; }
+    // How many runs of the child report have started (a run is begun again after such a move).
+    int RunNo() const { return FRunNo; }
     // The report path of the band's report and the completed-run count.
     QString ExpansionKey() const;
     // Whether the current instance is expanded (all are with ExpandAll).
@@ -175,6 +180,8 @@ private:
     bool FAlreadyPageBreak = false;
     bool FFirstPassCompleted = false;
     bool FPageBreakPending = false;
+    bool FMovedOnWhole = false;
+    int FRunNo = 0;
     bool FReportCompleted = false;
     bool FStartReport = false;
     bool FReportGenerated = false;

@@ -239,7 +239,9 @@ void TrpOutlineGroupNodeCreator::EventNotify(TrpCommunicator* sender, int eventI
     if (!group || PageProcessed()) return;
     if (eventId == evBandBeforeGenerate && sender == group->HeaderBand()) {
         FHeaderVisible = group->HeaderBand()->Height() > 0 && group->HeaderBand()->Visible();
-        if (FHeaderVisible) CreateGroupNode();
+        // A header printed again without a break of its own (on a later page, or above a footer
+        // left for the next page) belongs to the group whose node is made already.
+        if (FHeaderVisible && group->HeaderBand()->Generation) CreateGroupNode();
     } else if (eventId == evBandBeforeGenerate && sender != group->FooterBand()) {
         if (!FHeaderVisible) CreateGroupNode();
     } else if (eventId == evBandAfterGenerate && sender == group->FooterBand()) {

@@ -4,6 +4,7 @@
 #include "ReportOutline.h"
 #include "ReportRunKit.h"
 
+#include "Memo.h"
 #include "OutlineKit.h"
 #include "ParamList.h"
 #include "ReportErrors.h"
@@ -24,6 +25,30 @@ protected:
         TOutlineRecorder device;
         TReportRun::Run(report, device, request);
         return device.Pages;
+    }
+    // A child subreport in the report's detail band over the rows, in groups of their key: a
+    // 10 mm header that prints the key, a detail of 10 mm that prints the name, a footer of the
+    // height given.
+    TrpSubReport* AddGroupedSubreport(TrpReport& report, TRows& rows, int footerHeight) {
+        auto* sub = new TrpSubReport(&Form);
+        sub->SetBounds(0, 5000, 150000, 5000);
+        sub->SetBand(report.GetDetailBand());
+        sub->SetPrintBehavior(pbChild);
+        sub->SetDataPipeline(&rows.Pipeline);
+        TrpBandedReport& child = *sub->Report();
+        child.SetDataPipeline(&rows.Pipeline);
+        TrpBand* detail = child.GetDetailBand();
+        detail->SetmmHeight(10000);
+        AddField(*detail, rows, QStringLiteral("NAME"), 10000);
+        auto* group = new TrpGroup(&Form);
+        group->SetReport(&child);
+        group->SetDataPipeline(&rows.Pipeline);
+        group->SetBreakName(QStringLiteral("GROUP"));
+        TrpBand* header = child.CreateBand(btGroupHeader, 0);
+        header->SetmmHeight(10000);
+        AddField(*header, rows, QStringLiteral("GROUP"));
+        child.CreateBand(btGroupFooter, 0)->SetmmHeight(footerHeight);
+        return sub;
     }
 };
 
@@ -189,25 +214,7 @@ TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
     auto report = NewReport(mainRows);
     report->SetPassSetting(psOnePass);
     report->OutlineSettings().SetCreatePageNodes(false);
-    auto* sub = new TrpSubReport(&Form);
-    sub->SetBounds(0, 5000, 150000, 5000);
-    sub->SetBand(report->GetDetailBand());
-    sub->SetPrintBehavior(pbChild);
-    sub->SetDataPipeline(&rows.Pipeline);
-    sub->SetKeepTogether(true);
-    TrpBandedReport& child = *sub->Report();
-    child.SetDataPipeline(&rows.Pipeline);
-    TrpBand* detail = child.GetDetailBand();
-    detail->SetmmHeight(10000);
-    AddField(*detail, rows, QStringLiteral("NAME"), 10000);
-    auto* group = new TrpGroup(&Form);
-    group->SetReport(&child);
-    group->SetDataPipeline(&rows.Pipeline);
-    group->SetBreakName(QStringLiteral("GROUP"));
-    TrpBand* header = child.CreateBand(btGroupHeader, 0);
-    header->SetmmHeight(10000);
-    AddField(*header, rows, QStringLiteral("GROUP"));
-    child.CreateBand(btGroupFooter, 0)->SetmmHeight(10000);
+    AddGroupedSubreport(*report, rows, 10000)->SetKeepTogether(true);
 
     const std::vector<TOutlineCopy> pages = Run(*report);
     ASSERT_EQ(pages.size(), 2u);
@@ -217,6 +224,57 @@ TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
     const qsizetype second = dump.indexOf(QStringLiteral("\"X1\""), dump.indexOf(QStringLiteral("\"M2\"")));
     ASSERT_GE(second, 0);
     EXPECT_EQ(dump.left(second).count(QStringLiteral("page ")), 2);
+}
+
+// A group footer of a child subreport whose rows hold subreports of their own, that does not fit
+// below its group's last rows and whose memo then runs on over the next pages, prints there under
+// its group's header printed again. That header starts no group: it makes no node (it made one named after the next
+// group, whose record was already read, beside that group's own).
+TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
+    QStringList mainNames, mainGroups;
+    AddRows(mainNames, mainGroups, QStringLiteral("M"), 1);
+    TRows mainRows(mainNames, mainGroups);
+    QStringList names, groups;
+    // A's rows fill page 1: its footer starts on page 2.
+    AddRows(names, groups, QStringLiteral("A"), 23);
+    AddRows(names, groups, QStringLiteral("B"), 2);
+    TRows rows(names, groups);
+    auto report = NewReport(mainRows);
+    report->SetPassSetting(psOnePass);
+    report->OutlineSettings().SetCreatePageNodes(false);
+    TrpSubReport* sub = AddGroupedSubreport(*report, rows, 10000);
+    // Each of its rows holds a child subreport of one row.
+    QStringList innerNames, innerGroups;
+    AddRows(innerNames, innerGroups, QStringLiteral("I"), 1);
+    TRows innerRows(innerNames, innerGroups);
+    auto* inner = new TrpSubReport(&Form);
+    inner->SetBounds(20000, 5000, 100000, 5000);
+    inner->SetBand(sub->Report()->GetDetailBand());
+    inner->SetPrintBehavior(pbChild);
+    inner->SetDataPipeline(&innerRows.Pipeline);
+    inner->Report()->SetDataPipeline(&innerRows.Pipeline);
+    inner->Report()->GetDetailBand()->SetmmHeight(5000);
+    AddField(*inner->Report()->GetDetailBand(), innerRows, QStringLiteral("NAME"), 20000);
+    TrpBand* footer = sub->Report()->Groups(0)->FooterBand();
+    footer->SetPrintHeight(phDynamic);
+    auto* memo = new TrpMemo(&Form);
+    memo->SetBounds(60000, 5000, 100000, 4000);
+    memo->SetBand(footer);
+    memo->SetStretch(true);
+    QStringList lines;
+    for (int i = 0; i < 150; ++i) lines << QStringLiteral("L%1").arg(i);
+    memo->SetLines(lines);
+
+    const std::vector<TOutlineCopy> pages = Run(*report);
+    ASSERT_GE(pages.size(), 3u);
+    // B starts where its node says.
+    const QString dump = DumpReport(*report);
+    const qsizetype b1 = dump.indexOf(QStringLiteral("\"B1\""));
+    ASSERT_GE(b1, 0);
+    const qsizetype pageOfB1 = dump.left(b1).count(QStringLiteral("page "));
+    ASSERT_GT(pageOfB1, 1);
+    EXPECT_EQ(pages.back().Tree.toStdString(),
+              "R:@-1|.r:Main@1|..g:A@1|..g:B@" + std::to_string(pageOfB1));
 }
 
 TEST_F(ReportOutline, RefusedNodesLeaveTheirPagesToTheirParent) {

@@ -263,7 +263,7 @@ void TrpOutlineGroupNodeCreator::CreateGroupNode() {
     if (!node) return;
     Hold(FPreviousNode, previous);
     if (!FFirstNode) Hold(FFirstNode, node);
-    AddNotifyTarget(node);
+    // Linked as the current node already; the page's list keeps it linked after that.
     std::vector<int> runs;
     for (const TrpSubReport* sub : SubReportsAbove())
         runs.push_back(sub->RunNo());

@@ -228,8 +228,8 @@ TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
 
 // A group footer of a child subreport whose rows hold subreports of their own, that does not fit
 // below its group's last rows and whose memo then runs on over the next pages, prints there under
-// its group's header printed again. That header starts no group: it makes no node (it made one named after the next
-// group, whose record was already read, beside that group's own).
+// its group's header printed again. That header starts no group: it makes no node (it made one
+// named after the next group, whose record was already read, beside that group's own).
 TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
     QStringList mainNames, mainGroups;
     AddRows(mainNames, mainGroups, QStringLiteral("M"), 1);

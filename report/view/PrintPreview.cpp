@@ -86,7 +86,10 @@ TrpPrintPreview::TrpPrintPreview() : FWindow(std::make_unique<TrpPreviewWindow>(
 }
 
 TrpPrintPreview::~TrpPrintPreview() {
-    // The controller goes before the viewer the window owns.
+    // The search toolbar works on the controller's search preview: it goes first. The
+    // controller goes before the viewer the window owns.
+    delete FSearchToolbar;
+    FSearchToolbar = nullptr;
     FModel.reset();
     FWindow.reset();
 }

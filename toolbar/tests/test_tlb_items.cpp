@@ -471,6 +471,8 @@ TEST(TlbItems, TextsAndControlItems) {
 }
 
 TEST(TlbItems, ACustomImageListDrawsFromItsCompanions) {
+    // Counted until the companions have gone (their going is a change of the list).
+    int changes = 0;
     TTlbCustomImageList list(QSize(8, 8));
     QPixmap own(8, 8);
     own.fill(Qt::red);
@@ -504,7 +506,6 @@ TEST(TlbItems, ACustomImageListDrawsFromItsCompanions) {
 
     // Changes of a companion are the list's changes; a companion that goes is forgotten.
     list.SetHotList(hot.get());
-    int changes = 0;
     QObject::connect(&list, &TTlbImageList::Changed, [&] { ++changes; });
     hot->Add(own);
     EXPECT_EQ(changes, 1);

@@ -243,7 +243,7 @@ QString LowestCNText(const TListCanaliTV& list) {
     for (const auto& c : list)
         if (c.Active && c.CalcFrequency() >= TListCanaliTV::TVLow &&
             c.CalcFrequency() <= TListCanaliTV::SatHigh) {
-            lowest = std::min(lowest, c.CN);
+            lowest = std::min(lowest, double(c.CN)); // by value: the channel's fields are packed
             any = true;
         }
     if (!any) return QStringLiteral("-");

@@ -137,8 +137,9 @@ TEST(PrinterDevice, ATargetThatFailsRaisesAndLeavesNothing) {
 // same texts, lines, pictures, clips and papers, in the same order, copies included.
 TEST(PrinterDevice, PagesDrawnAheadAreThosePrintedInTurn) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: pages are drawn where they arrive";
-    TrpPrinterSetup a3(nullptr);
     const auto print = [&](bool ahead) {
+        // A setup of the run's printers (a setup keeps the printer list it first took).
+        TrpPrinterSetup a3(nullptr);
         TPrintRun run(12);
         run.Device->DrawAhead = ahead;
         run.SetCopies(2, false);

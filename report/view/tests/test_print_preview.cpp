@@ -8,6 +8,7 @@
 #include "PrintPreview.h"
 #include "ReportDialogs.h"
 #include "ReportErrors.h"
+#include "SearchPreview.h"
 #include "UIServices.h"
 #include "ViewerWidget.h"
 #include "WidgetEnvironment.h"
@@ -156,6 +157,39 @@ TEST_F(PrintPreviewTest, WhilePagesAreMadeEveryCloseOnlyCancels) {
     EXPECT_TRUE(seen.StillOpen);
     EXPECT_TRUE(report.PrintCancelled());
     EXPECT_EQ(report.PagesMade, 1 + 4);
+}
+
+// The search toolbar works on the controller's search preview: closing the window removes the
+// toolbar before the preview (its destructor let go of the preview's callbacks after the
+// preview had gone).
+TEST_F(PrintPreviewTest, TheSearchToolbarGoesBeforeTheSearchPreview) {
+    const auto toolbars = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += widget->objectName() == QLatin1String("TextSearchToolbar");
+        return count;
+    };
+    auto leftAtItsEnd = std::make_shared<int>(-1);
+    struct TProbe : TrpCustomSearchPreview {
+        ~TProbe() override { *Left = Count(); }
+        std::function<int()> Count;
+        std::shared_ptr<int> Left;
+    };
+    TrpPreviewPlugIn::RegisterSearchPreview([&](TrpCustomPreview&) {
+        auto probe = std::make_unique<TProbe>();
+        probe->Count = toolbars;
+        probe->Left = leftAtItsEnd;
+        return probe;
+    });
+    TPreviewReport report(*Printers, 2);
+    int shown = 0;
+    Preview(report, [&](QDialog& window) {
+        shown = toolbars();
+        QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("KeySink")), Qt::Key_Escape);
+    });
+    RegisterSearchPreview();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(*leftAtItsEnd, 0);
 }
 
 // A run refused while the preview opens (its first page fails, as a report whose pages would

@@ -105,7 +105,7 @@ void TMemoryStream::SetSize(int64_t size) {
 
 // ---- TFileStream
 
-TFileStream::TFileStream(const QString& path, TMode mode, int64_t maxBytes) : FPath(path), FMode(mode) {
+TFileStream::TFileStream(const QString& path, TMode mode, int64_t maxBytes) : FPath(path) {
     // (A constructor that raises leaves nothing behind: an unfinished file is dropped.)
     const QString problem = mode == TMode::Read ? ReadProblem(path, maxBytes) : WriteProblem(path);
     if (!problem.isEmpty()) throw EOndaError(problem);

@@ -118,7 +118,6 @@ public:
 
 private:
     QString FPath;
-    TMode FMode;
     std::unique_ptr<QFileDevice> FFile; // read
     std::unique_ptr<TSafeFile> FWriter; // created
 };

@@ -29,6 +29,19 @@ protected:
     // A child subreport in the report's detail band over the rows, in groups of their key: a
     // 10 mm header that prints the key, a detail of 10 mm that prints the name, a footer of the
     // height given.
+    // A one-pass report over the rows whose outline names groups only (no page nodes).
+    std::unique_ptr<TrpReport> NewGroupsOnlyReport(TRows& rows) {
+        auto report = NewReport(rows);
+        report->SetPassSetting(psOnePass);
+        report->OutlineSettings().SetCreatePageNodes(false);
+        return report;
+    }
+    // The page a text of the report's dump prints on, its first time from the place given on; 0
+    // when it is not there.
+    static int PageOf(const QString& dump, const QString& text, qsizetype from = 0) {
+        const qsizetype at = dump.indexOf(text, from);
+        return at < 0 ? 0 : int(dump.left(at).count(QStringLiteral("page ")));
+    }
     TrpSubReport* AddGroupedSubreport(TrpReport& report, TRows& rows, int footerHeight) {
         auto* sub = new TrpSubReport(&Form);
         sub->SetBounds(0, 5000, 150000, 5000);
@@ -178,23 +191,19 @@ TEST_F(ReportOutline, KeptTogetherGroupNamesThePageItStartsOn) {
         AddRows(names, groups, QStringLiteral("A"), 20);
         AddRows(names, groups, QStringLiteral("B"), 60);
         TRows rows(names, groups);
-        auto report = NewReport(rows);
-        report->SetPassSetting(psOnePass);
+        auto report = NewGroupsOnlyReport(rows);
         if (c.columns > 1) {
             report->SetUnits(utMillimeters);
             report->SetColumns(c.columns);
             report->SetColumnWidth(60);
         }
         AddGroup(*report, rows, c.headerHeight)->SetKeepTogether(true);
-        report->OutlineSettings().SetCreatePageNodes(false);
         const std::vector<TOutlineCopy> pages = Run(*report);
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.back().Tree, QStringLiteral("R:@-1|.r:Main@1|..g:A@1|") + QString::fromUtf8(c.groupB));
         // The rows of B start where its node says.
-        const QString dump = DumpReport(*report);
-        const qsizetype b1 = dump.indexOf(QStringLiteral("\"B1\""));
-        ASSERT_GE(b1, 0);
-        const int pageOfB1 = int(dump.left(b1).count(QStringLiteral("page ")));
+        const int pageOfB1 = PageOf(DumpReport(*report), QStringLiteral("\"B1\""));
+        ASSERT_GT(pageOfB1, 0);
         EXPECT_EQ(QStringLiteral("..g:B@") + QString::number(pageOfB1), QString::fromUtf8(c.groupB));
     }
 }
@@ -211,9 +220,7 @@ TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
     AddRows(names, groups, QStringLiteral("X"), 8);
     AddRows(names, groups, QStringLiteral("Y"), 8);
     TRows rows(names, groups);
-    auto report = NewReport(mainRows);
-    report->SetPassSetting(psOnePass);
-    report->OutlineSettings().SetCreatePageNodes(false);
+    auto report = NewGroupsOnlyReport(mainRows);
     AddGroupedSubreport(*report, rows, 10000)->SetKeepTogether(true);
 
     const std::vector<TOutlineCopy> pages = Run(*report);
@@ -221,9 +228,7 @@ TEST_F(ReportOutline, GroupsOfASubreportMovedOnWholeNameThePageTheyPrintOn) {
     EXPECT_EQ(pages.back().Tree.toStdString(), "R:@-1|.r:Main@1|..g:X@1|..g:Y@1|..g:X@2|..g:Y@2");
     // The second run's first rows print on page 2.
     const QString dump = DumpReport(*report);
-    const qsizetype second = dump.indexOf(QStringLiteral("\"X1\""), dump.indexOf(QStringLiteral("\"M2\"")));
-    ASSERT_GE(second, 0);
-    EXPECT_EQ(dump.left(second).count(QStringLiteral("page ")), 2);
+    EXPECT_EQ(PageOf(dump, QStringLiteral("\"X1\""), dump.indexOf(QStringLiteral("\"M2\""))), 2);
 }
 
 // A group footer of a child subreport whose rows hold subreports of their own, that does not fit
@@ -239,9 +244,7 @@ TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
     AddRows(names, groups, QStringLiteral("A"), 23);
     AddRows(names, groups, QStringLiteral("B"), 2);
     TRows rows(names, groups);
-    auto report = NewReport(mainRows);
-    report->SetPassSetting(psOnePass);
-    report->OutlineSettings().SetCreatePageNodes(false);
+    auto report = NewGroupsOnlyReport(mainRows);
     TrpSubReport* sub = AddGroupedSubreport(*report, rows, 10000);
     // Each of its rows holds a child subreport of one row.
     QStringList innerNames, innerGroups;
@@ -268,10 +271,7 @@ TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
     const std::vector<TOutlineCopy> pages = Run(*report);
     ASSERT_GE(pages.size(), 3u);
     // B starts where its node says.
-    const QString dump = DumpReport(*report);
-    const qsizetype b1 = dump.indexOf(QStringLiteral("\"B1\""));
-    ASSERT_GE(b1, 0);
-    const qsizetype pageOfB1 = dump.left(b1).count(QStringLiteral("page "));
+    const int pageOfB1 = PageOf(DumpReport(*report), QStringLiteral("\"B1\""));
     ASSERT_GT(pageOfB1, 1);
     EXPECT_EQ(pages.back().Tree.toStdString(),
               "R:@-1|.r:Main@1|..g:A@1|..g:B@" + std::to_string(pageOfB1));

@@ -245,7 +245,10 @@ void TrpOutlineGroupNodeCreator::EventNotify(TrpCommunicator* sender, int eventI
     } else if (eventId == evBandBeforeGenerate && sender != group->FooterBand()) {
         if (!FHeaderVisible) CreateGroupNode();
     } else if (eventId == evBandAfterGenerate && sender == group->FooterBand()) {
-        if (!group->FooterBand()->OverFlow() && CurrentNode()) CurrentNode()->Open = false;
+        // The group ends once its footer has printed to its end: not where the footer runs on
+        // over the next page, nor where it found no room and goes there to print.
+        const TrpGroupBand* footer = group->FooterBand();
+        if (!footer->OverFlow() && !footer->PartialGeneration() && CurrentNode()) CurrentNode()->Open = false;
     } else if (eventId == evBandAfterGenerate && sender == group->HeaderBand() && FHeaderVisible) {
         // The group's header printed: it stays on the page unless the group is then moved on
         // whole, which turns its kept-together flag on.

@@ -42,6 +42,17 @@ protected:
         const qsizetype at = dump.indexOf(text, from);
         return at < 0 ? 0 : int(dump.left(at).count(QStringLiteral("page ")));
     }
+    // The group footer grows with a memo of 150 lines, "L0" to "L149": over about three pages.
+    void AddFooterMemo(TrpBand& footer) {
+        footer.SetPrintHeight(phDynamic);
+        auto* memo = new TrpMemo(&Form);
+        memo->SetBounds(60000, 5000, 100000, 4000);
+        memo->SetBand(&footer);
+        memo->SetStretch(true);
+        QStringList lines;
+        for (int i = 0; i < 150; ++i) lines << QStringLiteral("L%1").arg(i);
+        memo->SetLines(lines);
+    }
     TrpSubReport* AddGroupedSubreport(TrpReport& report, TRows& rows, int footerHeight) {
         auto* sub = new TrpSubReport(&Form);
         sub->SetBounds(0, 5000, 150000, 5000);
@@ -258,15 +269,7 @@ TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
     inner->Report()->SetDataPipeline(&innerRows.Pipeline);
     inner->Report()->GetDetailBand()->SetmmHeight(5000);
     AddField(*inner->Report()->GetDetailBand(), innerRows, QStringLiteral("NAME"), 20000);
-    TrpBand* footer = sub->Report()->Groups(0)->FooterBand();
-    footer->SetPrintHeight(phDynamic);
-    auto* memo = new TrpMemo(&Form);
-    memo->SetBounds(60000, 5000, 100000, 4000);
-    memo->SetBand(footer);
-    memo->SetStretch(true);
-    QStringList lines;
-    for (int i = 0; i < 150; ++i) lines << QStringLiteral("L%1").arg(i);
-    memo->SetLines(lines);
+    AddFooterMemo(*sub->Report()->Groups(0)->FooterBand());
 
     const std::vector<TOutlineCopy> pages = Run(*report);
     ASSERT_GE(pages.size(), 3u);
@@ -275,6 +278,59 @@ TEST_F(ReportOutline, HeaderAboveAFooterGoingOnMakesNoNode) {
     ASSERT_GT(pageOfB1, 1);
     EXPECT_EQ(pages.back().Tree.toStdString(),
               "R:@-1|.r:Main@1|..g:A@1|..g:B@" + std::to_string(pageOfB1));
+}
+
+// A group footer that finds no room below its group's last rows goes to the next page, and its
+// memo runs on over the pages after it: those pages are the group's, listed under its node. The
+// footer's generation on the full page, which printed nothing, closed the node there, and the
+// pages of the footer were listed under the report.
+TEST_F(ReportOutline, PagesOfAFooterMovedOnAreItsGroups) {
+    struct Case {
+        const char* what;
+        bool inSubreport;
+        int rowsOfA; // as many as fill page 1
+    };
+    const Case cases[] = {
+        {"group of the report", false, 24},
+        {"group of a child subreport", true, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList mainNames, mainGroups;
+        AddRows(mainNames, mainGroups, QStringLiteral("M"), 1);
+        TRows mainRows(mainNames, mainGroups);
+        QStringList names, groups;
+        AddRows(names, groups, QStringLiteral("A"), c.rowsOfA);
+        AddRows(names, groups, QStringLiteral("B"), 2);
+        TRows rows(names, groups);
+        std::unique_ptr<TrpReport> report;
+        if (c.inSubreport) {
+            report = NewReport(mainRows);
+            AddFooterMemo(*AddGroupedSubreport(*report, rows, 10000)->Report()->Groups(0)->FooterBand());
+        } else {
+            report = NewReport(rows);
+            AddFooterMemo(*AddGroup(*report, rows, 10000)->FooterBand());
+        }
+        report->SetPassSetting(psOnePass);
+        const std::vector<TOutlineCopy> pages = Run(*report);
+        const QString dump = DumpReport(*report);
+        // The report as meant: A's rows fill page 1, its footer starts on page 2 and ends on a
+        // later page, where B starts; B's footer runs on to the last page.
+        const QString lastOfA = QStringLiteral("\"A%1\"").arg(c.rowsOfA);
+        ASSERT_EQ(PageOf(dump, lastOfA), 1);
+        ASSERT_EQ(PageOf(dump, QStringLiteral("\"L0")), 2);
+        const int footerEnd = PageOf(dump, QStringLiteral("L149\""));
+        ASSERT_GT(footerEnd, 2);
+        ASSERT_EQ(PageOf(dump, QStringLiteral("\"B1\"")), footerEnd);
+
+        QString expected = QStringLiteral("R:@-1|.r:Main@1|..g:A@1");
+        for (int page = 1; page <= footerEnd; ++page)
+            expected += QStringLiteral("|...p:Page %1@%1").arg(page);
+        expected += QStringLiteral("|..g:B@%1").arg(footerEnd);
+        for (int page = footerEnd; page <= int(pages.size()); ++page)
+            expected += QStringLiteral("|...p:Page %1@%1").arg(page);
+        EXPECT_EQ(pages.back().Tree.toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(ReportOutline, RefusedNodesLeaveTheirPagesToTheirParent) {

@@ -26,9 +26,6 @@ protected:
         TReportRun::Run(report, device, request);
         return device.Pages;
     }
-    // A child subreport in the report's detail band over the rows, in groups of their key: a
-    // 10 mm header that prints the key, a detail of 10 mm that prints the name, a footer of the
-    // height given.
     // A one-pass report over the rows whose outline names groups only (no page nodes).
     std::unique_ptr<TrpReport> NewGroupsOnlyReport(TRows& rows) {
         auto report = NewReport(rows);
@@ -53,6 +50,9 @@ protected:
         for (int i = 0; i < 150; ++i) lines << QStringLiteral("L%1").arg(i);
         memo->SetLines(lines);
     }
+    // A child subreport in the report's detail band over the rows, in groups of their key: a
+    // 10 mm header that prints the key, a detail of 10 mm that prints the name, a footer of the
+    // height given.
     TrpSubReport* AddGroupedSubreport(TrpReport& report, TRows& rows, int footerHeight) {
         auto* sub = new TrpSubReport(&Form);
         sub->SetBounds(0, 5000, 150000, 5000);
